@@ -1,0 +1,193 @@
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "command_test_support.h"
+#include "module_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Every field set; ATS never set (0).
+ModuleSettings FactoryLikeRecord() {
+  return {"001A7DDA7113", '1', "0000AABBCCDD", '1', "00060", '1', '0', '5',
+          '0', "Serial Adaptor", '0', "5807", '0', '1', '\0', '1'};
+}
+
+const std::string kFactoryLikeFile =
+    "ATB=001A7DDA7113\nATC=1\nATD=0000AABBCCDD\nATE=1\nATG=00060\nATH=1\nATK=0\nATL=5\n"
+    "ATM=0\nATN=Serial Adaptor\nATO=0\nATP=5807\nATQ=0\nATR=1\nATS=\0\nATX=1\n"s;
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool SameRecord(const ModuleSettings& a, const ModuleSettings& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  TempCurrentDirectory cwd;
+  RecordingHostUi ui;
+};
+
+TEST_F(SettingsFileTest, RecordRoundTripsThroughTheFile) {
+  const ModuleSettings record = FactoryLikeRecord();
+  ASSERT_EQ(WriteSettingsFile(record), 1);
+  EXPECT_EQ(ReadWhole(kSettingsFileName), kFactoryLikeFile);
+
+  std::memset(&CurrentSettings, 'q', sizeof CurrentSettings);
+  ASSERT_EQ(ReadSettingsFile(), 1);
+  EXPECT_TRUE(SameRecord(CurrentSettings, record));
+  EXPECT_TRUE(ui.boxes.empty());
+  // Only DevInfo.cfg is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(cwd.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFileTest, RewriteReplacesTheOldFileAndKeepsItsPermissions) {
+  WriteWhole(kSettingsFileName, std::string(5000, 'x'));
+  ASSERT_EQ(::chmod(kSettingsFileName, 0640), 0);
+  ASSERT_EQ(WriteSettingsFile(FactoryLikeRecord()), 1);
+  EXPECT_EQ(ReadWhole(kSettingsFileName), kFactoryLikeFile);
+  EXPECT_EQ(fs::status(kSettingsFileName).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
+  CurrentSettings = FactoryLikeRecord();
+  // A shorter name than before, an empty line, an unknown key, and a last
+  // line without its line end.
+  WriteWhole(kSettingsFileName, "ATR=0\nATN=Bob\n\nATZ=9\nATD=00-1A-7D\nATE=");
+  ASSERT_EQ(ReadSettingsFile(), 1);
+
+  ModuleSettings expected = FactoryLikeRecord();
+  expected.ATR = '0';
+  std::memset(expected.ATN, 0, sizeof expected.ATN);
+  std::strcpy(expected.ATN, "Bob");
+  std::memset(expected.ATD, 0, sizeof expected.ATD);
+  std::strcpy(expected.ATD, "00-1A-7D");  // hyphens stay in the file's values
+  expected.ATE = '\0';
+  EXPECT_TRUE(SameRecord(CurrentSettings, expected));
+}
+
+TEST_F(SettingsFileTest, MissingFileChangesNothing) {
+  CurrentSettings = FactoryLikeRecord();
+  EXPECT_EQ(ReadSettingsFile(), 0);
+  EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
+  EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+}
+
+TEST_F(SettingsFileTest, OverlongValuesAndLinesAreCut) {
+  CurrentSettings = FactoryLikeRecord();
+  // A line past the entry limit is one entry: its tail is not read as the
+  // next entry.
+  WriteWhole(kSettingsFileName, "ATN=" + std::string(100, 'n') + "\n" +
+                                    "ATB=" + std::string(20, 'b') + "\n" +
+                                    "ATP=" + std::string(1019, 'p') + "ATC=9\n" +
+                                    "ATG=123456789\n");
+  ASSERT_EQ(ReadSettingsFile(), 1);
+
+  ModuleSettings expected = FactoryLikeRecord();
+  std::memset(expected.ATN, 'n', sizeof expected.ATN - 1);
+  std::memset(expected.ATB, 'b', sizeof expected.ATB - 1);
+  std::memset(expected.ATP, 'p', sizeof expected.ATP - 1);
+  std::strcpy(expected.ATG, "12345");
+  EXPECT_TRUE(SameRecord(CurrentSettings, expected));
+}
+
+TEST(SettingsFileLineTest, ShortAndUnknownEntries) {
+  struct EntryCase {
+    const char* entry;
+    char atc;  // expected ATC afterwards, starting from 'z'
+  };
+  const EntryCase cases[] = {
+      {"ATC=1", '1'}, {"ATC=", '\0'}, {"ATC", '\0'}, {"ATC:7", '7'},
+      {"AT", 'z'},    {"", 'z'},      {"atc=1", 'z'}, {"ATB=1", 'z'},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    CurrentSettings = ModuleSettings{};
+    CurrentSettings.ATC = 'z';
+    // Exact-size copy so a read past the entry is caught under ASan.
+    std::vector<char> entry(c.entry, c.entry + std::strlen(c.entry) + 1);
+    ParseSettingsFileLine(entry.data());
+    EXPECT_EQ(CurrentSettings.ATC, c.atc);
+  }
+}
+
+// A write that cannot complete leaves the good file as it was, leaves no
+// temporary file and says so.
+class SettingsFileWriteFailureTest : public SettingsFileTest {
+ protected:
+  void ExpectFailureReported() {
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, " DevInfo.cfg Write Fail !! ");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::None);
+  }
+  void ExpectOnlyOldFile(const std::string& old_bytes) {
+    EXPECT_EQ(ReadWhole(kSettingsFileName), old_bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(cwd.path()), fs::directory_iterator()), 1);
+  }
+};
+
+TEST_F(SettingsFileWriteFailureTest, FullDiskKeepsTheOldFile) {
+  const std::string old_bytes = "ATN=Good Old Name\n";
+  WriteWhole(kSettingsFileName, old_bytes);
+
+  // The file-size limit stands in for a full disk: writes past 40 bytes fail.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore{}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 40;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = WriteSettingsFile(FactoryLikeRecord());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(result, 0);
+  ExpectFailureReported();
+  ExpectOnlyOldFile(old_bytes);
+}
+
+TEST_F(SettingsFileWriteFailureTest, UnreplaceableTargetKeepsItAndCleansUp) {
+  fs::create_directory(kSettingsFileName);
+  EXPECT_EQ(WriteSettingsFile(FactoryLikeRecord()), 0);
+  ExpectFailureReported();
+  EXPECT_TRUE(fs::is_directory(kSettingsFileName));
+  EXPECT_EQ(std::distance(fs::directory_iterator(cwd.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFileWriteFailureTest, VanishedDirectoryIsReported) {
+  const fs::path inner = cwd.path() / "gone";
+  fs::create_directory(inner);
+  fs::current_path(inner);
+  fs::remove(inner);
+  EXPECT_EQ(WriteSettingsFile(FactoryLikeRecord()), 0);
+  ExpectFailureReported();
+  fs::current_path(cwd.path());
+}
+
+}  // namespace
