@@ -1,0 +1,73 @@
+// Where the skin's painted labels go, and the colours other code relies on.
+//
+// Page backgrounds and the Advanced Settings picture carry every label of
+// their dialogs; the radios and check boxes lie on top of them without text.
+// The positions below are those of the dialog templates, in dialog units, so
+// that a label always sits beside the control it names. For the 9-point
+// templates one dialog unit is 7/4 pixel across and 15/8 pixel down.
+#pragma once
+
+namespace skin {
+
+constexpr int DluX(int x) { return x * 7 / 4; }
+constexpr int DluY(int y) { return y * 15 / 8; }
+
+// Panel greys: the pages' panels, and the Advanced Settings panel. Controls
+// drawn transparent on a picture let these colours show through.
+struct Rgb {
+  int r, g, b;
+};
+inline constexpr Rgb kPagePanel{218, 218, 218};
+inline constexpr Rgb kDialogPanel{247, 247, 247};
+// The page area outside the panels (behind the buttons under the panels).
+inline constexpr Rgb kPageBase{244, 246, 249};
+
+// Bitmap IDs of the backgrounds.
+inline constexpr int kSettingsPage = 215;
+inline constexpr int kPairingPage = 214;
+inline constexpr int kConnectionPage = 213;
+inline constexpr int kAdvancedDialog = 221;
+
+// A radio button or check box without text; `label` is painted right of it.
+struct OptionMark {
+  int background;
+  int x, y, w, h;  // dialog units
+  const char* label;
+};
+
+inline constexpr OptionMark kOptionMarks[] = {
+    // Local Device Settings: port group, then Mode Config.
+    {kSettingsPage, 32, 108, 8, 8, "Enabled"},
+    {kSettingsPage, 32, 120, 8, 8, "Disabled"},
+    {kSettingsPage, 134, 108, 8, 8, "One"},
+    {kSettingsPage, 134, 120, 8, 8, "Two"},
+    {kSettingsPage, 250, 229, 8, 8, "Non Discoverable"},
+    {kSettingsPage, 250, 241, 8, 8, "Discoverable"},
+    {kSettingsPage, 352, 229, 8, 8, "Master"},
+    {kSettingsPage, 352, 241, 8, 8, "Slave"},
+    // Device Pairing: master group, slave group.
+    {kPairingPage, 32, 108, 8, 8, "Enabled"},
+    {kPairingPage, 32, 120, 8, 8, "Disabled"},
+    {kPairingPage, 134, 108, 8, 8, "One"},
+    {kPairingPage, 134, 120, 8, 8, "Two"},
+    {kPairingPage, 249, 108, 8, 8, "Enabled"},
+    {kPairingPage, 249, 120, 8, 8, "Disabled"},
+    {kPairingPage, 352, 108, 8, 8, "One"},
+    {kPairingPage, 352, 120, 8, 8, "Two"},
+    // Device Connection: the port group's radios sit 6 units lower.
+    {kConnectionPage, 32, 114, 8, 8, "Enabled"},
+    {kConnectionPage, 32, 126, 8, 8, "Disabled"},
+    {kConnectionPage, 134, 114, 8, 8, "One"},
+    {kConnectionPage, 134, 126, 8, 8, "Two"},
+    // Advanced Settings check boxes.
+    {kAdvancedDialog, 28, 60, 8, 10, "Auto-Connect"},
+    {kAdvancedDialog, 109, 60, 8, 10, "Echo Mode"},
+    {kAdvancedDialog, 185, 60, 8, 10, "Command Response"},
+    {kAdvancedDialog, 28, 80, 8, 10, "Escape Mode"},
+    {kAdvancedDialog, 109, 80, 8, 10, "Sleep Mode"},
+};
+
+// Gap in pixels between a control's right edge and its painted label.
+inline constexpr int kLabelGap = 5;
+
+}  // namespace skin
