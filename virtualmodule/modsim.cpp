@@ -1,0 +1,105 @@
+// modsim: runs virtual modules until SIGINT or SIGTERM, then removes their
+// COM links.
+//
+//   modsim [--port COM5|auto]... [--baud N] [--flow on|off] [--stop 1|2]
+//          [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]
+//          [--name NAME]
+//
+// Each --port starts one module (none: one module with the lowest free name).
+// The line options set the modules' own serial settings (default: factory,
+// 19200 baud with flow control). Prints "COM5 /dev/pts/3" per module, then
+// "ready".
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "virtual_module.h"
+
+namespace {
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "modsim: %s\n"
+               "usage: modsim [--port COM<n>|auto]... [--baud N] [--flow on|off] [--stop 1|2]\n"
+               "              [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]\n"
+               "              [--name NAME]\n",
+               why);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> ports;
+  vmod::Options opt;
+  bool own_remotes = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--no-remotes") {
+      opt.remotes.clear();
+      own_remotes = true;
+      continue;
+    }
+    if (!value(v)) return Usage(("missing value or unknown option: " + a).c_str());
+    if (a == "--port") {
+      ports.push_back(v == "auto" ? std::string() : v);
+    } else if (a == "--baud") {
+      char code = vmod::CodeOfBaud(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)));
+      if (!code) return Usage(("no such baud rate: " + v).c_str());
+      opt.initial.ATL = code;
+    } else if (a == "--flow" && (v == "on" || v == "off")) {
+      opt.initial.ATC = v == "on" ? '1' : '0';
+    } else if (a == "--stop" && (v == "1" || v == "2")) {
+      opt.initial.ATK = v == "1" ? '0' : '1';
+    } else if (a == "--parity" && (v == "none" || v == "odd" || v == "even")) {
+      opt.initial.ATM = v == "none" ? '0' : v == "odd" ? '1' : '2';
+    } else if (a == "--name" && !v.empty() && v.size() <= 31 && v.find(',') == std::string::npos) {
+      opt.initial.ATN = v;
+    } else if (a == "--remote" && v.find(',') != std::string::npos) {
+      if (!own_remotes) opt.remotes.clear();
+      own_remotes = true;
+      opt.remotes.push_back({v.substr(0, v.find(',')), v.substr(v.find(',') + 1)});
+    } else {
+      return Usage(("bad option: " + a + " " + v).c_str());
+    }
+  }
+  if (ports.empty()) ports.push_back("");
+
+  // Signals are taken with sigwait; block them before any module thread starts.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  std::vector<std::unique_ptr<vmod::VirtualModule>> modules;
+  for (const std::string& p : ports) {
+    opt.com_name = p;
+    auto m = std::make_unique<vmod::VirtualModule>();
+    if (!m->Start(opt)) {
+      std::fprintf(stderr, "modsim: %s: %s\n", p.empty() ? "auto" : p.c_str(), m->Error().c_str());
+      return 1;  // the started ones stop (and unlink) as `modules` goes
+    }
+    std::printf("%s %s\n", m->ComName().c_str(), m->SlavePath().c_str());
+    modules.push_back(std::move(m));
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&set, &sig);
+  for (auto& m : modules) m->Stop();
+  return 0;
+}

@@ -1,0 +1,111 @@
+// Internal state of one virtual module. Everything a module knows lives in
+// VirtualModule::State; the thread and the public calls share it under `mu`.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "virtual_module.h"
+
+namespace vmod {
+
+// ---- clock (module_clock_*.cpp, chosen in CMake) ---------------------------
+// The tick the module measures with: comwire's gComTick where comwire is
+// built, else a local millisecond tick scaled by the speed.
+uint32_t ClockTick(uint32_t speed_percent);
+
+// ---- COM link (com_link_*.cpp, chosen in CMake) ----------------------------
+// Registers `device` under `wanted` ("" = lowest free name). Returns the name
+// or "" with `error` set.
+std::string LinkCom(const std::string& wanted, const std::string& device, std::string& error);
+void UnlinkCom(const std::string& name);
+
+// ---- settings helpers (settings.cpp) ---------------------------------------
+bool IsCharKey(char key);
+bool IsTextKey(char key);
+// Validates and stores `value` as setting `key`; false for a bad value.
+bool StoreSetting(Settings& s, char key, const std::string& value);
+// The value a query "AT<key>?" reports.
+std::string QueryValue(const Settings& s, char key);
+// "OK\r\n" and one dump line per setting.
+std::string SettingsDump(const Settings& s);
+// Address text normalised to "XX-XX-XX-XX-XX-XX", or "" when it is not 12 hex
+// digits (hyphens anywhere are ignored).
+std::string NormaliseAddress(const std::string& text);
+
+// One step of what the module sends: bytes, then an action, both due at
+// `due` (a tick). Steps run in order; a step waits for the ones before it.
+struct Step {
+  uint32_t due = 0;
+  std::string bytes;
+  std::function<void()> then;
+  bool inquiry = false;  // removed by an inquiry cancel
+};
+
+struct ScriptedFault {
+  std::string prefix;
+  Fault fault;
+};
+
+struct VirtualModule::State {
+  // Fixed at Start.
+  Options opt;
+  std::string com_name;
+  std::string slave_path;
+  int master_fd = -1;
+  int slave_fd = -1;  // kept open so the master never sees EIO between host opens
+  int wake_fd = -1;
+  std::thread thread;
+
+  mutable std::mutex mu;
+  mutable std::condition_variable changed;  // transcript or mode changed
+  bool stop = false;
+  bool running = false;
+  std::string error;
+
+  Settings settings;
+  Mode mode = Mode::kStopped;
+  std::deque<Step> steps;
+  std::string line;  // command line being received
+  bool line_overflow = false;
+  std::vector<ScriptedFault> faults;
+  Transcript transcript;
+  std::string out;  // bytes not yet taken by the pty
+  uint32_t out_stuck_since = 0;
+  bool out_stuck = false;
+
+  // Data mode.
+  int remote = -1;
+  uint32_t last_rx = 0;  // tick of the last byte received in data mode
+  int plus_count = 0;
+  uint32_t plus_tick = 0;
+
+  uint32_t Now() const { return ClockTick(opt.speed_percent); }
+  uint32_t RealMs(uint32_t ticks) const;
+
+  // All below run with `mu` held.
+  void Feed(const char* bytes, std::size_t n);
+  void HandleLine(const std::string& line, uint32_t tick);
+  void RunDue();
+  // Ticks until the next thing is due, or -1 when nothing waits.
+  int64_t TicksToNext() const;
+  void Send(const std::string& bytes);
+  void FlushOut();
+  void Schedule(uint32_t delay, std::string bytes, std::function<void()> then = {},
+                bool inquiry = false);
+  void Vanish();
+  bool HostMatches() const;
+  void DataByte(char b, uint32_t tick);
+  void FinishEscape();
+  bool TakeFault(const std::string& line, Fault& fault);
+  void SetMode(Mode m);
+  void Wake() const;
+};
+
+}  // namespace vmod
