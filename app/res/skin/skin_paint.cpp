@@ -101,18 +101,20 @@ void DrawEmblem(QPainter& p, const QRectF& r, bool withWaves) {
   QPen stroke(Qt::white, s * 0.14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(stroke);
   p.setBrush(Qt::NoBrush);
-  const QPointF tip = r.topLeft() + QPointF(r.width() * 0.5, r.height() * 0.76);
-  QPolygonF v;
-  v << r.topLeft() + QPointF(r.width() * 0.24, r.height() * 0.26) << tip
-    << r.topLeft() + QPointF(r.width() * 0.76, r.height() * 0.26);
-  p.drawPolyline(v);
-  if (withWaves) {
-    // Two arcs rising from the tip of the V, inside its opening.
-    stroke.setWidthF(s * 0.07);
+  auto at = [&](qreal fx, qreal fy) {
+    return r.topLeft() + QPointF(r.width() * fx, r.height() * fy);
+  };
+  if (!withWaves) {
+    p.drawPolyline(QPolygonF({at(0.24, 0.28), at(0.5, 0.76), at(0.76, 0.28)}));
+  } else {
+    // The V moves left to make room for two arcs rising from its right arm.
+    const QPointF antenna = at(0.60, 0.36);
+    p.drawPolyline(QPolygonF({at(0.18, 0.36), at(0.39, 0.78), antenna}));
+    stroke.setWidthF(s * 0.075);
     p.setPen(stroke);
-    for (qreal k : {0.24, 0.38}) {
+    for (qreal k : {0.13, 0.25}) {
       const qreal rr = s * k;
-      p.drawArc(QRectF(tip.x() - rr, tip.y() - rr, 2 * rr, 2 * rr), 70 * 16, 40 * 16);
+      p.drawArc(QRectF(antenna.x() - rr, antenna.y() - rr, 2 * rr, 2 * rr), 0, 90 * 16);
     }
   }
   p.restore();

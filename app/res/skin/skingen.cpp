@@ -122,13 +122,13 @@ QImage SettingsPage() {
   QPainter& p = pg.painter;
   DrawPanel(p, QRectF(kLeftX, kPanelTop, kLeftW, 218), QStringLiteral("Serial Port Settings"));
   DrawListCaptions(p, 33, 99, 158);
-  DrawPanel(p, QRectF(kLeftX, 312, kLeftW, 174), QStringLiteral("Device Information"));
+  DrawPanel(p, QRectF(kLeftX, 308, kLeftW, 173), QStringLiteral("Device Information"));
   LabelLeftOf(p, kLeftX, 184, "Device Address");
   LabelLeftOf(p, kLeftX, 203, "Device Name");
   LabelLeftOf(p, kLeftX, 222, "Pin Code");
   LabelLeftOf(p, kLeftX, 240, "Bonded Address");
   DrawPanel(p, QRectF(kRightX, kPanelTop, kRightW, 270), QStringLiteral("AT Command Test"));
-  DrawPanel(p, QRectF(kRightX, 364, kRightW, 122), QStringLiteral("Mode Config"));
+  DrawPanel(p, QRectF(kRightX, 360, kRightW, 121), QStringLiteral("Mode Config"));
   DrawOptionLabels(p, kSettingsPage);
   p.end();
   return pg.image;
@@ -147,7 +147,7 @@ QImage PairingPage() {
     int editX;
   } kInfo[] = {{kLeftX, kLeftW, 28}, {kRightX, kRightW, 245}};
   for (const auto& d : kInfo) {
-    DrawPanel(p, QRectF(d.panelX, 312, d.panelW, 144), QStringLiteral("Device Information"));
+    DrawPanel(p, QRectF(d.panelX, 308, d.panelW, 148), QStringLiteral("Device Information"));
     CaptionAbove(p, d.editX, 193, "Device1 Address");
     CaptionAbove(p, d.editX, 223, "Device1 Name");
   }
@@ -194,7 +194,7 @@ QImage AboutLogo() {
   QImage img = NewImage(52, 16, ink::kNavy);
   QPainter p(&img);
   Prepare(p);
-  DrawWordmark(p, QRectF(4, 4, 44, 8), Qt::white);
+  DrawWordmark(p, QRectF(3, 4, 46, 9), Qt::white);
   p.end();
   return img;
 }
