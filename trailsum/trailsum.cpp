@@ -64,31 +64,31 @@ struct FrameRule {
   Confirm confirm = Confirm::NeverValid;
 };
 
-constexpr FrameRule etxRule(Anchor anchor, uint8_t offset, Skip skip, uint8_t skipBase, Check check,
-                            Result result) {
+constexpr FrameRule checked(Anchor anchor, uint8_t offset, End end, Check check) {
   FrameRule r;
   r.anchor = anchor;
   r.offset = offset;
-  r.end = End::Etx;
+  r.end = end;
+  r.check = check;
+  r.confirm = Confirm::Verify;
+  return r;
+}
+
+constexpr FrameRule etxRule(Anchor anchor, uint8_t offset, Skip skip, uint8_t skipBase, Check check,
+                            Result result) {
+  FrameRule r = checked(anchor, offset, End::Etx, check);
   r.skip = skip;
   r.skipBase = skipBase;
-  r.check = check;
   r.result = result;
-  r.confirm = Confirm::Verify;
   return r;
 }
 
 constexpr FrameRule lengthRule(Anchor anchor, uint8_t offset, Field field, uint8_t extra, uint8_t gap,
                                Check check = Check::Xor) {
-  FrameRule r;
-  r.anchor = anchor;
-  r.offset = offset;
-  r.end = End::Length;
+  FrameRule r = checked(anchor, offset, End::Length, check);
   r.field = field;
   r.extra = extra;
   r.gap = gap;
-  r.check = check;
-  r.confirm = Confirm::Verify;
   return r;
 }
 
