@@ -10,7 +10,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QLinearGradient>
 #include <cstdio>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "skin_layout.h"
 #include "skin_paint.h"
+#include "skin_png.h"
 
 namespace skin {
 namespace {
@@ -222,19 +222,6 @@ constexpr FaceSet kFaces[] = {
     {"Cancel", 100, 28, 198, 0, 0, kDialogPanel},
 };
 
-bool Save(const QImage& img, const QString& path) {
-  QImageWriter w(path, "png");
-  // Light compression: the pictures are flat, so it costs little size and
-  // keeps decoding at start-up cheap.
-  w.setQuality(85);
-  if (!w.write(img)) {
-    std::fprintf(stderr, "vatro_skingen: cannot write %s: %s\n", qPrintable(path),
-                 qPrintable(w.errorString()));
-    return false;
-  }
-  return true;
-}
-
 int Generate(const QDir& out) {
   std::vector<std::pair<QString, std::function<QImage()>>> jobs;
   auto bitmap = [&](int id, std::function<QImage()> make) {
@@ -260,7 +247,7 @@ int Generate(const QDir& out) {
     jobs.emplace_back(QStringLiteral("icon224_%1.png").arg(size), [size] { return AppIcon(size); });
 
   for (const auto& [name, make] : jobs)
-    if (!Save(make(), out.filePath(name))) return 1;
+    if (!WriteFastPng(make(), out.filePath(name))) return 1;
   return 0;
 }
 
