@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+
+#include <thread>
+
+#include "comwire.h"
+#include "port_name.h"
+#include "pty_module.h"
+#include "temp_dir.h"
+#include "test_support.h"
+
+namespace {
+
+class PortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(module.ok()); }
+  void TearDown() override { gComClose(); }
+
+  static int Open(const char* name = "COM7", uint8_t flow = 0, uint32_t baud = 9600,
+                  uint8_t stop_bits = 0) {
+    return gComOpen(name, 8, 0, stop_bits, baud, flow);
+  }
+  // Reads what arrives until `size` bytes are in or 3 s pass.
+  static std::string ReadAll(size_t size) {
+    std::string got;
+    uint8_t buf[2067];
+    WaitUntil([&] {
+      got.append(reinterpret_cast<char*>(buf), gComRead(buf));
+      return got.size() >= size;
+    });
+    return got;
+  }
+
+  ScopedConfigHome home;
+  PtyModule module{"COM7"};
+};
+
+TEST(PortNames, WindowsDevicePathPrefixesNamesOfFiveCharacters) {
+  struct Case {
+    const char* name;
+    const char* path;
+  } cases[] = {{"COM1", "COM1"}, {"COM9", "COM9"}, {"COM10", "\\\\.\\COM10"}, {"COM12", "\\\\.\\COM12"}};
+  for (const Case& c : cases) {
+    char path[50];
+    comwire::WindowsDevicePath(c.name, path, sizeof path);
+    EXPECT_STREQ(path, c.path);
+  }
+}
+
+TEST_F(PortTest, RefusedNamesLeaveNothingOpen) {
+  const char* refused[] = {"LPT1", "com7", "COM", "COM123", "COM42" /* no link */, nullptr};
+  for (const char* name : refused) {
+    EXPECT_EQ(gComOpen(name, 8, 0, 0, 9600, 0), 0) << (name ? name : "null");
+    EXPECT_EQ(gComStatus(), 0);
+  }
+  EXPECT_EQ(gComClose(), 1);  // nothing open: still 1
+}
+
+TEST_F(PortTest, LineSettingsReachTheDevice) {
+  struct Case {
+    uint32_t baud;
+    uint8_t stop_bits;
+    uint8_t flow;
+    speed_t speed;
+    tcflag_t cflag_set, cflag_clear, iflag_set, iflag_clear;
+  } cases[] = {
+      {9600, 0, 0, B9600, 0, CSTOPB | CRTSCTS, 0, IXON | IXOFF},
+      {115200, 2, 6, B115200, CSTOPB | CRTSCTS, 0, 0, IXON | IXOFF},
+      {19200, 1, 8, B19200, CSTOPB, CRTSCTS, IXON | IXOFF, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Open("COM7", c.flow, c.baud, c.stop_bits), 1);
+    struct termios t;
+    ASSERT_EQ(tcgetattr(module.master(), &t), 0);  // the master reads the slave's settings
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(t.c_cflag & c.cflag_set, c.cflag_set) << c.baud;
+    EXPECT_EQ(t.c_cflag & c.cflag_clear, 0u) << c.baud;
+    EXPECT_EQ(t.c_iflag & c.iflag_set, c.iflag_set) << c.baud;
+    EXPECT_EQ(t.c_iflag & c.iflag_clear, 0u) << c.baud;
+    // Raw: no echo, no line editing, no CR/NL translation either way.
+    EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  }
+  // Closing puts the line back as it was found (cooked, with echo).
+  gComClose();
+  struct termios t;
+  ASSERT_EQ(tcgetattr(module.master(), &t), 0);
+  EXPECT_NE(t.c_lflag & ECHO, 0u);
+}
+
+TEST_F(PortTest, OpenIsExclusive) {
+  ASSERT_EQ(Open(), 1);
+  int other = open(module.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0);  // root passes TIOCEXCL; the lock still keeps it out
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  int excl = 0;
+  EXPECT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
+  EXPECT_EQ(excl, 1);
+  close(other);
+
+  // Busy the other way round: someone else holds the device.
+  gComClose();
+  int holder = open(module.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(gComStatus(), 0);
+  close(holder);
+  EXPECT_EQ(Open(), 1);
+}
+
+TEST_F(PortTest, EveryOpenLeavesOnePairOfThreadsAndCloseJoinsThem) {
+  PtyModule second("COM8");
+  const int before = ThreadCount();
+  ASSERT_EQ(Open(), 1);
+  EXPECT_EQ(ThreadCount(), before + 2);
+  ASSERT_EQ(Open(), 1);  // same port again
+  EXPECT_EQ(ThreadCount(), before + 2);
+  ASSERT_EQ(Open("COM8"), 1);  // another port: the first is closed
+  EXPECT_EQ(ThreadCount(), before + 2);
+  EXPECT_EQ(gComStatus(), 1);
+  EXPECT_EQ(gComClose(), 1);
+  EXPECT_EQ(ThreadCount(), before);  // joined, not just told to stop
+  EXPECT_EQ(gComStatus(), 0);
+}
+
+TEST_F(PortTest, BytesTravelBothWaysInOrder) {
+  uint8_t untouched = 0xAA;
+  EXPECT_EQ(gComWrite(reinterpret_cast<const uint8_t*>("x"), 1), 0);  // no port
+  ASSERT_EQ(Open(), 1);
+  EXPECT_EQ(gComReadByte(&untouched), 0);
+  EXPECT_EQ(untouched, 0xAA);
+
+  ASSERT_EQ(gComWrite(reinterpret_cast<const uint8_t*>("AT\r\n"), 4), 1);
+  EXPECT_EQ(module.Receive(4), "AT\r\n");  // no CR/NL translation on the way out
+
+  module.Send("12\r45");
+  EXPECT_EQ(ReadAll(5), "12\r45");
+  uint8_t buf[2067];
+  EXPECT_EQ(gComRead(buf), 0);
+}
+
+TEST_F(PortTest, RingWrapsAroundWithoutLosingOrder) {
+  ASSERT_EQ(Open(), 1);
+  // Three times round the 2068-slot ring, taken a byte at a time.
+  std::string sent;
+  for (int i = 0; i < 3 * 2068 + 5; ++i) sent += static_cast<char>('A' + i % 23);
+  std::thread sender([&] { module.Send(sent); });
+  std::string got;
+  WaitUntil([&] {
+    uint8_t b;
+    while (gComReadByte(&b)) got += static_cast<char>(b);
+    return got.size() >= sent.size();
+  });
+  sender.join();
+  EXPECT_EQ(got, sent);
+}
+
+TEST_F(PortTest, FullRingHoldsBackInsteadOfLosingBytes) {
+  ASSERT_EQ(Open(), 1);
+  constexpr size_t kBurst = 1 << 20;
+  std::string sent(kBurst, '\0');
+  for (size_t i = 0; i < kBurst; ++i) sent[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  std::thread sender([&] { module.Send(sent); });
+
+  // Drain slowly: the ring fills between reads while the sender keeps going.
+  std::string got;
+  int largest = 0;
+  uint8_t buf[2067];
+  WaitUntil([&] {
+    gComDelay(1);
+    int n = gComRead(buf);
+    largest = std::max(largest, n);
+    got.append(reinterpret_cast<char*>(buf), n);
+    return got.size() >= kBurst;
+  }, 60000);
+  sender.join();
+  EXPECT_EQ(largest, 2067);  // the ring was full at least once
+  ASSERT_EQ(got.size(), kBurst);
+  EXPECT_TRUE(got == sent) << "bytes lost or reordered";
+}
+
+TEST_F(PortTest, QueuedWriteIsRefusedWhilePendingAndDroppedByClear) {
+  ASSERT_EQ(Open("COM7", 8), 1);  // XON/XOFF
+  module.Send("\x13");            // XOFF: the port must stop sending
+  // Wait until the port has taken the XOFF (its input queue is empty again).
+  ASSERT_TRUE(WaitUntil([&] {
+    int queued = 0;
+    ioctl(module.master(), TIOCOUTQ, &queued);
+    return queued == 0;
+  }));
+  const uint8_t first[] = "first", second[] = "second", third[] = "third";
+  ASSERT_EQ(gComWrite(first, 5), 1);
+  // `first` is taken at once but cannot go out; `second` then waits in the slot.
+  ASSERT_TRUE(WaitUntil([&] { return gComWrite(second, 6) == 1; }));
+  EXPECT_EQ(gComWrite(third, 5), 0);
+  gComClear();  // drops `second`, not yet taken
+  module.Send("\x11");  // XON
+  EXPECT_EQ(module.Receive(5), "first");
+  ASSERT_EQ(gComWrite(third, 5), 1);
+  EXPECT_EQ(module.Receive(6, 500), "third");
+}
+
+TEST_F(PortTest, HungUpLineNeitherSpinsNorBreaksClose) {
+  ASSERT_EQ(Open(), 1);
+  const int before = ThreadCount();
+  module.Hangup();
+  // Let the receive thread see the hang-up, then watch it for a while.
+  gComDelay(100);
+  const long switches = ContextSwitches("comwire-rx") + ContextSwitches("comwire-tx");
+  ASSERT_EQ(gComWrite(reinterpret_cast<const uint8_t*>("AT\r"), 3), 1);  // fails quietly
+  gComDelay(300);
+  EXPECT_LE(ContextSwitches("comwire-rx") + ContextSwitches("comwire-tx") - switches, 4);
+  EXPECT_EQ(gComStatus(), 1);  // stays "open" until closed
+  EXPECT_TRUE(WaitUntil([] { return gComWrite(reinterpret_cast<const uint8_t*>("x"), 1) == 1; }));
+  EXPECT_EQ(gComClose(), 1);
+  EXPECT_EQ(ThreadCount(), before - 2);
+}
+
+}  // namespace
