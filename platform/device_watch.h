@@ -1,0 +1,50 @@
+// Device watch: tells when serial ports come or go.
+//
+// Watches, with inotify, the port map directory (links added or removed) and
+// the device directories /dev and /dev/pts (device nodes created or deleted).
+// A plugged-in adapter touches several nodes (/dev/ttyUSB0, its by-id link,
+// the map link registered for it); Collect() therefore compares the port map's
+// list of present ports with the one it saw last and reports each COM name
+// that came or went once.
+//
+// Usage: Start(), wait until Fd() is readable (poll, or a socket notifier),
+// then Collect(). Not thread-safe: one thread uses a watch.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "portmap.h"
+
+namespace portmap {
+
+class DeviceWatch {
+ public:
+  struct Change {
+    std::string com_name;
+    bool arrived;  // true: the port came, false: it went
+  };
+
+  DeviceWatch();
+  ~DeviceWatch();
+  DeviceWatch(const DeviceWatch&) = delete;
+  DeviceWatch& operator=(const DeviceWatch&) = delete;
+
+  // Creates the map directory when missing, starts watching and notes the
+  // ports present now. False when inotify cannot be used (no changes are
+  // reported then).
+  bool Start();
+  // Readable when something changed; -1 before a successful Start().
+  int Fd() const { return fd_; }
+  // Drains the pending notifications and returns the ports that came or went
+  // since the last call (or Start()), in COM name order, arrivals first.
+  std::vector<Change> Collect();
+  // The ports present at the last Start() or Collect().
+  const std::vector<PortEntry>& Ports() const { return ports_; }
+
+ private:
+  int fd_ = -1;
+  std::vector<PortEntry> ports_;
+};
+
+}  // namespace portmap
