@@ -166,4 +166,29 @@ TEST_F(AtExchangeWireTest, OverLongValueIsCutToTheCallersBuffer) {
   EXPECT_EQ(std::strlen(value), kAtReplyCapacity - 1);
 }
 
+// The pause keeps the program's messages flowing, also for 0 ms.
+TEST(DelayWithMessagesTest, DispatchesWhileItWaits) {
+  struct Counter {
+    int calls = 0;
+  } counter;
+  gComSetDispatch(
+      [](void* ctx, uint32_t) {
+        ++static_cast<Counter*>(ctx)->calls;
+        return 0;
+      },
+      [](void*) {}, &counter);
+  gComSetTestClock(kStartTick, kSpeed);
+
+  DelayWithMessages(0);
+  EXPECT_GE(counter.calls, 1);
+
+  const uint32_t start = gComTick();
+  DelayWithMessages(1000);
+  EXPECT_GE(static_cast<uint32_t>(gComTick() - start), 1000u);  // across the wrap
+  EXPECT_GE(counter.calls, 2);
+
+  gComSetDispatch(nullptr, nullptr, nullptr);
+  gComSetTestClock(0, 100);
+}
+
 }  // namespace
