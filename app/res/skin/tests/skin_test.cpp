@@ -56,6 +56,10 @@ TEST(Skin, EveryPictureIsThereAtItsSize) {
     ASSERT_FALSE(img.isNull()) << e.name.toStdString();
     EXPECT_EQ(img.width(), e.w) << e.name.toStdString();
     EXPECT_EQ(img.height(), e.h) << e.name.toStdString();
+    // Icons are rounded tiles: their corners must stay see-through.
+    if (e.name.startsWith(QLatin1String("icon"))) {
+      EXPECT_LT(qAlpha(img.pixel(0, 0)), 64) << e.name.toStdString();
+    }
   }
 }
 
