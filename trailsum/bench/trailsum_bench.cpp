@@ -1,11 +1,12 @@
 // Throughput of AppendBcc next to zlib's crc32() over the same bytes, with the
-// CRC-32 ratios printed at the end. Run: trailsum_bench
+// CRC-32 ratios printed at the end. Run: trailsum_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,17 +71,25 @@ BENCHMARK(ZlibCrc32)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK_CAPTURE(AppendBccSmall, type3, 3u);
 BENCHMARK_CAPTURE(AppendBccSmall, type25, 25u);
 
-// Keeps each run's bytes per second for the closing ratios.
+// Keeps each benchmark's bytes per second for the closing ratios; with
+// --benchmark_repetitions the median stands for the benchmark.
 class RateReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rates;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (it == run.counters.end() || (run.run_type == Run::RT_Aggregate && !median)) continue;
+      const std::string name = run.run_name.str();
+      if (median || medians_.count(name) == 0) rates[name] = it->second.value;
+      if (median) medians_.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::set<std::string> medians_;
 };
 
 }  // namespace
