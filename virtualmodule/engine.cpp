@@ -274,6 +274,7 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
   } else {
     char key = l[2];
     std::string arg = l.substr(3);
+    if (key == 'Q') always_answer = true;
     if (key == 'I') {
       always_answer = true;
       if (arg.empty() || arg == "0") {
@@ -339,7 +340,6 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
       } else {
         error();
       }
-      if (key == 'Q') always_answer = true;
     } else if (IsTextKey(key) && key != 'B' && !arg.empty() && arg[0] == '=') {
       if (StoreSetting(settings, key, arg.substr(1))) {
         ok();

@@ -11,16 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "comwire.h"
 #include "virtual_module.h"
 
 namespace vmod {
 
-// ---- clock (module_clock_*.cpp, chosen in CMake) ---------------------------
-// The tick the module measures with: comwire's gComTick where comwire is
-// built, else a local millisecond tick scaled by the speed.
-uint32_t ClockTick(uint32_t speed_percent);
-
-// ---- COM link (com_link_*.cpp, chosen in CMake) ----------------------------
+// ---- COM link (com_link.cpp) -----------------------------------------------
 // Registers `device` under `wanted` ("" = lowest free name). Returns the name
 // or "" with `error` set.
 std::string LinkCom(const std::string& wanted, const std::string& device, std::string& error);
@@ -86,7 +82,8 @@ struct VirtualModule::State {
   int plus_count = 0;
   uint32_t plus_tick = 0;
 
-  uint32_t Now() const { return ClockTick(opt.speed_percent); }
+  // comwire's tick, so that gComSetTestClock speeds the module up as well.
+  uint32_t Now() const { return gComTick(); }
   uint32_t RealMs(uint32_t ticks) const;
 
   // All below run with `mu` held.

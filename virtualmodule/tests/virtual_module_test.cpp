@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "virtual_module.h"
+#include "comwire.h"
+#include "portmap.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ class Host {
   }
   bool ok() const { return fd_ >= 0; }
 
-  void Line(speed_t speed, bool two_stop, bool rtscts) {
+  void Line(speed_t speed, bool two_stop, bool rtscts, bool flush = true) {
     termios t{};
     ASSERT_EQ(tcgetattr(fd_, &t), 0);
     cfmakeraw(&t);
@@ -36,7 +40,7 @@ class Host {
     t.c_cflag = two_stop ? (t.c_cflag | CSTOPB) : (t.c_cflag & ~CSTOPB);
     t.c_cflag = rtscts ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~CRTSCTS);
     ASSERT_EQ(tcsetattr(fd_, TCSANOW, &t), 0);
-    tcflush(fd_, TCIOFLUSH);
+    if (flush) tcflush(fd_, TCIOFLUSH);
   }
 
   void Write(const std::string& s) {
@@ -63,6 +67,24 @@ class Host {
     return got;
   }
 
+  // Whatever arrives within `ms` real milliseconds (for checks of silence and
+  // for guard times, which are silence by definition).
+  std::string Quiet(int ms) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) return got;
+      char buf[512];
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) return got;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
   // Sends a command line and returns the whole answer up to `end`.
   std::string Ask(const std::string& line, const std::string& end = "OK\r\n", int ms = 3000) {
     Write(line + "\r");
@@ -75,8 +97,14 @@ class Host {
   int fd_ = -1;
 };
 
+// The module's pauses run this much faster than real time; a 500-tick silence
+// window stays at 200 ms real.
+constexpr uint32_t kSpeed = 250;
+int RealMs(uint32_t ticks) { return static_cast<int>(ticks * 100 / kSpeed); }
+
 vmod::Options Unregistered() {
   vmod::Options o;
+  o.speed_percent = kSpeed;
   o.register_port = false;
   o.address = "00-1A-7D-DA-71-13";
   return o;
@@ -91,6 +119,7 @@ class ModuleTest : public ::testing::Test {
   void StartWith(const vmod::Options& o) {
     module_.Stop();
     host_.reset();
+    gComSetTestClock(0, kSpeed);
     ASSERT_TRUE(module_.Start(o)) << module_.Error();
     host_ = std::make_unique<Host>(module_.SlavePath());
     ASSERT_TRUE(host_->ok());
@@ -161,6 +190,301 @@ TEST_F(ModuleTest, Ati1AnswersOkThenOneDumpLinePerSetting) {
     ++lines;
   }
   EXPECT_EQ(lines, 16u);
+}
+
+
+TEST_F(ModuleTest, StaysSilentWhileTheHostsLineSettingsDiffer) {
+  struct Case {
+    const char* what;
+    speed_t speed;
+    bool two_stop;
+    bool rtscts;
+  };
+  const Case cases[] = {
+      {"baud", B115200, false, true},
+      {"stop bits", B19200, true, true},
+      {"flow control", B19200, false, false},
+  };
+  for (const Case& c : cases) {
+    module_.ClearTranscript();
+    host_->Line(c.speed, c.two_stop, c.rtscts);
+    EXPECT_FALSE(module_.LineMatches()) << c.what;
+    host_->Write("ATI1\r");
+    ASSERT_TRUE(module_.WaitFor([](const vmod::Transcript& t) { return t.garbled == 5; }, 3s))
+        << c.what;
+    // Back at the module's settings: the first thing the host hears is the
+    // answer to its next line, so nothing came for the garbled one.
+    host_->Line(B19200, false, true, /*flush=*/false);
+    EXPECT_TRUE(module_.LineMatches());
+    EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n") << c.what;
+    EXPECT_EQ(module_.GetTranscript().Lines(), std::vector<std::string>{"AT"}) << c.what;
+  }
+}
+
+TEST_F(ModuleTest, LineSettingsChangeRightAfterTheOk) {
+  struct Case {
+    const char* line;
+    speed_t speed;
+    bool two_stop;
+    bool rtscts;
+  };
+  const Case cases[] = {
+      {"ATL5", B115200, false, true},
+      {"ATK1", B115200, true, true},
+      {"ATC0", B115200, true, false},  // also restarts the radio: deaf for a while
+      {"ATM2", B115200, true, false},  // parity cannot be seen on a pty
+  };
+  for (const Case& c : cases) {
+    // The OK still comes at the old settings.
+    EXPECT_EQ(host_->Ask(c.line), std::string(c.line) + "\r\r\nOK\r\n");
+    ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kCommand, 5s));
+    EXPECT_FALSE(module_.LineMatches() && std::string(c.line) != "ATM2") << c.line;
+    host_->Line(c.speed, c.two_stop, c.rtscts);
+    EXPECT_TRUE(module_.LineMatches()) << c.line;
+    EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n") << c.line;
+  }
+}
+
+TEST_F(ModuleTest, QuietModeAnswersOnlyAtiAndAtq) {
+  EXPECT_EQ(host_->Ask("ATQ1"), "ATQ1\r\r\nOK\r\n");
+  // ATB? gets its echo only; the ATI line that follows is answered whole.
+  host_->Write("ATB?\r");
+  std::string got = host_->Ask("ATI");
+  EXPECT_EQ(got, "ATB?\r\r\nATI\r\r\nVirtual BT Serial Module, firmware 1.0\r\nOK\r\n");
+  std::string dump = host_->Ask("ATI1", "Escape Sequence (0:Off 1:On)\r\n");
+  EXPECT_NE(dump.find("\r\nATQ=1,"), std::string::npos);
+  // Set commands still take effect, silently.
+  host_->Write("ATN=QUIET\r");
+  EXPECT_EQ(host_->Ask("ATQ0"), "ATN=QUIET\r\r\nATQ0\r\r\nOK\r\n");
+  EXPECT_EQ(host_->Ask("ATN?"), "ATN?\r\r\nQUIET\r\nOK\r\n");
+}
+
+TEST_F(ModuleTest, FactoryResetAnswersThenRestartsDeafWithFactoryValues) {
+  vmod::Settings custom = vmod::Settings::Factory();
+  custom.ATL = '5';
+  custom.ATC = '0';
+  custom.ATN = "VATROHOST2";
+  custom.ATQ = '0';
+  custom.ATR = '0';
+  module_.SetSettings(custom);
+  host_->Line(B115200, false, false);
+  EXPECT_EQ(host_->Ask("ATZ0"), "ATZ0\r\r\nOK\r\n");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kBusy);
+  // Already at the factory line settings, but the module is still restarting.
+  host_->Line(B19200, false, true);
+  host_->Write("AT\r");
+  ASSERT_TRUE(module_.WaitForBytes("ATZ0\rAT\r", 2s));
+  ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kCommand, 5s));
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(module_.GetTranscript().Count("AT"), 1u);
+  vmod::Settings expected = vmod::Settings::Factory();
+  expected.ATB = "00-1A-7D-DA-71-13";
+  EXPECT_EQ(module_.CurrentSettings(), expected);
+}
+
+// Master role first (the role change restarts the radio for a moment).
+void MakeMaster(Host& host, vmod::VirtualModule& module) {
+  ASSERT_EQ(host.Ask("ATR0"), "ATR0\r\r\nOK\r\n");
+  ASSERT_TRUE(module.WaitForMode(vmod::Mode::kCommand, 5s));
+}
+
+TEST_F(ModuleTest, InquiryListsDevicesWithPausesAndEndsWithFound) {
+  EXPECT_EQ(host_->Ask("ATF?", "ERROR\r\n"), "ATF?\r\r\nERROR\r\n");  // slave role
+  MakeMaster(*host_, module_);
+  EXPECT_EQ(host_->Ask("ATF?"), "ATF?\r\r\nOK\r\n");
+  const std::string expected[] = {
+      "1. 00-1A-7D-DA-72-01  Barcode Reader\r\n",
+      "2. 00-1A-7D-DA-72-02  Serial Printer\r\n",
+      "3. 00-1A-7D-DA-72-03  Data Logger\r\n",
+      "Inquiry End. 3 Device(s) Found.\r\n",
+  };
+  auto last = std::chrono::steady_clock::now();
+  for (const std::string& line : expected) {
+    EXPECT_EQ(host_->ReadUntil("\r\n", 5000), line);
+    auto now = std::chrono::steady_clock::now();
+    // Each line comes on its own, well past the 500 ms silence window.
+    EXPECT_GE(now - last, std::chrono::milliseconds(RealMs(500))) << line;
+    last = now;
+  }
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kCommand);
+}
+
+TEST_F(ModuleTest, AtCancelsTheInquiry) {
+  MakeMaster(*host_, module_);
+  EXPECT_EQ(host_->Ask("ATF?"), "ATF?\r\r\nOK\r\n");
+  EXPECT_EQ(host_->ReadUntil("\r\n", 5000), "1. 00-1A-7D-DA-72-01  Barcode Reader\r\n");
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kCommand);
+  vmod::Options o = Unregistered();
+  EXPECT_EQ(host_->Quiet(RealMs(o.inquiry_gap_ms + o.inquiry_end_ms) + 300), "");
+}
+
+TEST_F(ModuleTest, ConnectsAndEscapesWithGuardTimes) {
+  EXPECT_EQ(host_->Ask("ATA1", "ERROR\r\n"), "ATA1\r\r\nERROR\r\n");  // slave role
+  MakeMaster(*host_, module_);
+  EXPECT_EQ(host_->Ask("ATA4", "ERROR\r\n"), "ATA4\r\r\nERROR\r\n");  // three remotes
+  EXPECT_EQ(host_->Ask("ATA2"), "ATA2\r\r\nOK\r\n");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kData);
+  ASSERT_TRUE(module_.SendFromRemote("hi"));
+  EXPECT_EQ(host_->ReadUntil("hi"), "hi");
+  // "+++" straight after data is data.
+  host_->Write("ATB?\r+++");
+  ASSERT_TRUE(module_.WaitFor([](const vmod::Transcript& t) { return t.data.size() >= 5; }, 2s));
+  EXPECT_EQ(host_->Quiet(RealMs(1000) + 200), "");
+  // Silence, "+++", silence: back in command mode with OK.
+  host_->Write("+++");
+  EXPECT_EQ(host_->ReadUntil("OK\r\n"), "OK\r\n");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kCommand);
+  vmod::Transcript t = module_.GetTranscript();
+  EXPECT_EQ(t.data, "ATB?\r+++");
+  EXPECT_EQ(t.Lines().back(), "+++");
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+}
+
+TEST_F(ModuleTest, EscapeIsIgnoredWhileSwitchedOff) {
+  MakeMaster(*host_, module_);
+  ASSERT_EQ(host_->Ask("ATX0"), "ATX0\r\r\nOK\r\n");
+  ASSERT_EQ(host_->Ask("ATA1"), "ATA1\r\r\nOK\r\n");
+  EXPECT_EQ(host_->Quiet(RealMs(1000) + 200), "");
+  host_->Write("+++");
+  EXPECT_EQ(host_->Quiet(RealMs(1000) + 300), "");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kData);
+  host_->Write("x");
+  ASSERT_TRUE(module_.WaitFor([](const vmod::Transcript& t) { return t.data == "+++x"; }, 2s));
+}
+
+TEST_F(ModuleTest, ScriptedFaultsShapeTheReply) {
+  const std::string echo = "ATB?\r\r\n";
+  const std::string reply = "00-1A-7D-DA-71-13\r\nOK\r\n";
+
+  // Error, and a fault that hits twice then lets go.
+  module_.ScriptFault("ATB?", {vmod::FaultKind::kError, 0, 0, 0, 2});
+  EXPECT_EQ(host_->Ask("ATB?", "ERROR\r\n"), echo + "ERROR\r\n");
+  EXPECT_EQ(host_->Ask("ATN?"), "ATN?\r\r\nSerial Adaptor\r\nOK\r\n");  // other prefix
+  EXPECT_EQ(host_->Ask("ATB?", "ERROR\r\n"), echo + "ERROR\r\n");
+  EXPECT_EQ(host_->Ask("ATB?"), echo + reply);
+
+  // No answer: the next line's answer is the first thing heard.
+  module_.ScriptFault("ATB", {vmod::FaultKind::kNoAnswer});
+  host_->Write("ATB?\r");
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+
+  // Split: a pause longer than the 500 ms window inside the reply.
+  module_.ScriptFault("ATB?", {vmod::FaultKind::kSplit, 1000, 0, echo.size() + 5});
+  host_->Write("ATB?\r");
+  EXPECT_EQ(host_->ReadUntil(echo + "00-1A"), echo + "00-1A");
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(host_->ReadUntil("OK\r\n"), reply.substr(5));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(RealMs(500)));
+
+  // Late: nothing before the program's 2 s time-out has run out.
+  module_.ScriptFault("ATB?", {vmod::FaultKind::kLate});
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(host_->Ask("ATB?", "OK\r\n", 5000), echo + reply);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(RealMs(2000)));
+
+  // Garbage: echo, then noise without a line end.
+  module_.ScriptFault("ATB?", {vmod::FaultKind::kGarbage, 0, 20});
+  host_->Write("ATB?\r");
+  std::string got = host_->ReadUntil(echo);
+  got += host_->Quiet(300);
+  ASSERT_EQ(got.size(), echo.size() + 20);
+  EXPECT_EQ(got.find('\n', echo.size()), std::string::npos);
+
+  // Over-long: a value line longer than any buffer of the program.
+  module_.ScriptFault("ATB?", {vmod::FaultKind::kOverLong, 0, 6000});
+  got = host_->Ask("ATB?", "\r\nOK\r\n");
+  EXPECT_EQ(got.size(), echo.size() + 6000 + 6);
+}
+
+TEST_F(ModuleTest, HangUpMakesTheDeviceVanish) {
+  module_.ScriptFault("ATI", {vmod::FaultKind::kHangUp});
+  host_->Write("ATI1\r");
+  ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kVanished, 2s));
+  pollfd p{host_->fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  EXPECT_TRUE(p.revents & (POLLHUP | POLLERR));
+  char c;
+  EXPECT_LE(::read(host_->fd(), &c, 1), 0);
+  module_.Stop();
+  EXPECT_FALSE(module_.Running());
+}
+
+// COM links in a port map of the test's own.
+class ComLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vmod-map-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    gComSetTestClock(0, kSpeed);
+  }
+  void TearDown() override {
+    gComClose();
+    std::filesystem::remove_all(dir_);
+  }
+
+  static vmod::Options Named(const std::string& name) {
+    vmod::Options o;
+    o.com_name = name;
+    o.speed_percent = kSpeed;
+    return o;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ComLinkTest, RegistersTheSlaveAndRemovesTheLinkAtStop) {
+  vmod::VirtualModule named, clash, automatic;
+  ASSERT_TRUE(named.Start(Named("COM7"))) << named.Error();
+  std::string device;
+  ASSERT_TRUE(portmap::Resolve("COM7", device));
+  EXPECT_EQ(std::filesystem::canonical(device), std::filesystem::canonical(named.SlavePath()));
+
+  EXPECT_FALSE(clash.Start(Named("COM7")));
+  EXPECT_NE(clash.Error().find("COM7 is taken"), std::string::npos) << clash.Error();
+  EXPECT_FALSE(clash.Start(Named("COM100")));
+
+  ASSERT_TRUE(automatic.Start(Named(""))) << automatic.Error();
+  EXPECT_NE(automatic.ComName(), "");
+  EXPECT_NE(automatic.ComName(), "COM7");
+
+  named.Stop();
+  EXPECT_FALSE(portmap::Resolve("COM7", device));
+  // A link left behind by a module that died is taken over.
+  ASSERT_EQ(::symlink("/dev/pts/999999", (portmap::MapDirectory() + "/COM7").c_str()), 0);
+  ASSERT_TRUE(clash.Start(Named("COM7"))) << clash.Error();
+}
+
+TEST_F(ComLinkTest, ComwireTalksToTheModuleThroughItsComName) {
+  vmod::VirtualModule module;
+  ASSERT_TRUE(module.Start(Named("COM5"))) << module.Error();
+  uint8_t reply[4096] = {};
+  int32_t length = 0;
+  auto ask = [&](const std::string& line) {
+    std::fill(std::begin(reply), std::end(reply), 0);
+    length = 0;
+    EXPECT_EQ(VatroBT_CmdPk(reinterpret_cast<const uint8_t*>(line.data()),
+                            static_cast<uint32_t>(line.size())), 1);
+    return VatroBT_WaitResponse(reply, &length, 2);
+  };
+  // Factory line: 19200 baud, RTS/CTS (flow flags 6).
+  ASSERT_EQ(gComOpen("COM5", 8, 0, 0, 19200, 6), 1);
+  ASSERT_EQ(ask("ATB?\r"), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), static_cast<std::size_t>(length)),
+            module.CurrentSettings().ATB + "\r\nOK\r\n");
+  // Reopened without flow control: the module hears garbage and stays silent.
+  gComClose();
+  ASSERT_EQ(gComOpen("COM5", 8, 0, 0, 19200, 0), 1);
+  EXPECT_EQ(ask("ATB?\r"), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(module.GetTranscript().garbled, 5u);
+  // And back again: the slave stayed usable across the reopens.
+  gComClose();
+  ASSERT_EQ(gComOpen("COM5", 8, 0, 0, 19200, 6), 1);
+  ASSERT_EQ(ask("AT\r"), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply)), "OK\r\n");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace vmod {
 namespace {
 
 bool ValidComName(const std::string& name) {
-  if (name.size() < 4 || name.size() > 6 || name.compare(0, 3, "COM") != 0) return false;
+  // comwire opens names of at most five characters: COM1 to COM99.
+  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return false;
   for (std::size_t i = 3; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
