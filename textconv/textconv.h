@@ -7,7 +7,7 @@
  *
  * Thread safety
  * -------------
- * Four exports return their result in a static area owned by the library
+ * Five exports return their result in a static area owned by the library
  * (one per process, overwritten by the next call of the same export):
  *   ByteToWord          the 3-byte text it returns a pointer to
  *   CvtStrToBCDChar     the 2048-byte buffer it returns a pointer to
@@ -24,8 +24,8 @@
  * Every export has a plain C name, except the three that return a
  * std::string by value (ByteToWord_String, ByteToWord_String1,
  * ByteToWord_String2): those have C++ linkage and carry the usual decorated
- * names. A null pointer argument makes an export do nothing and return 0 (or
- * an empty text).
+ * names. A null pointer is taken as no input: nothing is edited and the
+ * result is 0, an empty text or the cleared buffer.
  */
 #ifndef TEXTCONV_H
 #define TEXTCONV_H
