@@ -4,13 +4,14 @@
 // their dialogs; the radios and check boxes lie on top of them without text.
 // The positions below are those of the dialog templates, in dialog units, so
 // that a label always sits beside the control it names. For the 9-point
-// templates one dialog unit is 7/4 pixel across and 15/8 pixel down.
+// templates one dialog unit is 7/4 pixel across and 15/8 pixel down, rounded
+// to the nearest pixel as the dialog layer places its controls.
 #pragma once
 
 namespace skin {
 
-constexpr int DluX(int x) { return x * 7 / 4; }
-constexpr int DluY(int y) { return y * 15 / 8; }
+constexpr int DluX(int x) { return (x * 7 * 2 + 4) / 8; }
+constexpr int DluY(int y) { return (y * 15 * 2 + 8) / 16; }
 
 // Panel greys: the pages' panels, and the Advanced Settings panel. Controls
 // drawn transparent on a picture let these colours show through.
