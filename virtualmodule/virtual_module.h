@@ -16,7 +16,8 @@
 //     is understood and nothing is answered. Parity (ATM) cannot be observed on
 //     a pseudo-terminal and is not compared.
 //   * ATQ '1': silent except for the "ATI" replies and the OK of ATQ itself.
-//   * ATZ0: OK, then a restart of restart_ms (deaf), then factory values.
+//   * ATZ0: OK, then factory values and a restart of restart_ms (deaf).
+//   * A change of ATR, ATH, ATO or ATC: deaf for settle_ms after the OK.
 //   * ATL/ATM/ATK/ATC: the new line settings apply right after the OK.
 //   * ATF?: inquiry, one line per remote device ("1. 00-..  name") with pauses,
 //     closed by a line ending in "Found."; "AT" cancels it.
@@ -32,7 +33,8 @@
 // Threads. Each started module runs one thread that blocks in poll() on the
 // pty master and a wake-up descriptor. Every public member may be called from
 // any thread; they lock the module's state briefly. Start and Stop must not
-// race each other on one object.
+// race each other on one object. Call gComSetTestClock before Start, not
+// while a module runs (its due times are ticks).
 #pragma once
 
 #include <chrono>
@@ -197,6 +199,7 @@ class VirtualModule {
 
   // Blocks until `done(transcript)` holds or `timeout` passes (real time);
   // returns the last result of `done`. No polling: woken on every change.
+  // `done` runs under the module's lock: it must not call the module.
   bool WaitFor(const std::function<bool(const Transcript&)>& done,
                std::chrono::milliseconds timeout) const;
   // Shorthands: `count` commands equal to `line` have arrived / the received
