@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <thread>
+
 #include "device_os.h"
 
 namespace comwire {
@@ -55,8 +57,8 @@ void FlushInput(Device& device);
 void KickReceive(Device& device);
 void Stop(Device& device);
 
-// Names the calling thread (seen in ps and /proc), at most 15 characters.
-void NameThread(const char* name);
+// Names a thread (seen in ps and /proc), at most 15 characters.
+void NameThread(std::thread& thread, const char* name);
 
 }  // namespace os
 }  // namespace comwire

@@ -33,7 +33,6 @@ void ReleaseSlots(uint32_t new_read) {
 }
 
 void ReceiveThread() {
-  os::NameThread("comwire-rx");
   bool line_up = true;
   bool more = false;  // the last read filled its space: more may be waiting
   while (!g.stopping.load(std::memory_order_acquire)) {
@@ -70,7 +69,6 @@ void ReceiveThread() {
 }
 
 void TransmitThread() {
-  os::NameThread("comwire-tx");
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(g.tx_mutex);
@@ -135,6 +133,8 @@ COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parit
   try {
     g.receive_thread = std::thread(ReceiveThread);
     g.transmit_thread = std::thread(TransmitThread);
+    os::NameThread(g.receive_thread, "comwire-rx");
+    os::NameThread(g.transmit_thread, "comwire-tx");
   } catch (const std::system_error&) {
     g.port_open.store(0);
     StopThreads();

@@ -150,7 +150,9 @@ void Stop(Device& d) {
   if (write(d.stop_fd, &one, sizeof one) < 0) { /* a stop is pending anyway */ }
 }
 
-void NameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void NameThread(std::thread& thread, const char* name) {
+  pthread_setname_np(thread.native_handle(), name);
+}
 
 }  // namespace os
 }  // namespace comwire

@@ -48,8 +48,8 @@ TEST_F(AtTest, TimeOutWithoutReplySleepsInTheDispatch) {
   Reply r = Wait(2);
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.length, 0);
-  EXPECT_GT(r.elapsed, 2000u);
-  EXPECT_LT(r.elapsed, 2000u + kLate);
+  EXPECT_GT(r.ended - sent_at, 2000u);
+  EXPECT_LT(r.ended - sent_at, 2000u + kLate);
   // One long dispatch up to the deadline, not a loop of short ones.
   EXPECT_GE(ui.dispatch_calls(), 1);
   EXPECT_LE(ui.dispatch_calls(), 5);
@@ -76,8 +76,8 @@ TEST_F(AtTest, ClockRestartsWhenTheEchoIsDropped) {
     Join();
     EXPECT_EQ(r.result, c.result);
     EXPECT_EQ(r.text(), c.reply);
-    EXPECT_GT(r.elapsed, c.min_elapsed);
-    EXPECT_LT(r.elapsed, c.min_elapsed + kLate);
+    EXPECT_GT(r.ended - sent_at, c.min_elapsed);
+    EXPECT_LT(r.ended - sent_at, c.min_elapsed + kLate);
   }
 }
 
@@ -93,6 +93,7 @@ TEST_F(AtTest, CancelEndsTheWaitWithNothing) {
   }
   // From another thread, with no UI: the wait is blocked, not polling.
   ASSERT_EQ(Send("AT\r"), 1);
+  const uint32_t before = gComTick();
   std::thread canceller([] {
     gComDelay(500);
     VatroBT_CmdCancel();
@@ -100,7 +101,7 @@ TEST_F(AtTest, CancelEndsTheWaitWithNothing) {
   Reply r = Wait(0);
   canceller.join();
   EXPECT_EQ(r.result, 0);
-  EXPECT_GE(r.elapsed, 500u);
+  EXPECT_GE(r.ended - before, 500u);
 
   // The flag stays up until the next command: a further wait ends at once.
   r = Wait(2);
@@ -126,8 +127,8 @@ TEST_F(AtTest, WaitsAndDelaysSpanTheTickWrap) {
   ASSERT_EQ(Send("AT\r"), 1);
   r = Wait(1);
   EXPECT_EQ(r.result, 0);
-  EXPECT_GT(r.elapsed, 1000u);
-  EXPECT_LT(r.elapsed, 1000u + kLate);
+  EXPECT_GT(r.ended - sent_at, 1000u);
+  EXPECT_LT(r.ended - sent_at, 1000u + kLate);
 
   gComSetTestClock(0xFFFFFFFFu - 100, kSpeed);
   const uint32_t start = gComTick();

@@ -48,7 +48,10 @@ class ExchangeTest : public ::testing::Test {
     if (script_.joinable()) script_.join();
   }
 
-  static int Send(const std::string& command) {
+  // Sends an AT command, noting the tick just before (the time-out counts
+  // from the command, not from the start of the wait).
+  int Send(const std::string& command) {
+    sent_at = gComTick();
     return VatroBT_CmdPk(reinterpret_cast<const uint8_t*>(command.data()),
                          static_cast<uint32_t>(command.size()));
   }
@@ -57,6 +60,7 @@ class ExchangeTest : public ::testing::Test {
   PtyModule module{"COM7"};
   std::string received;
   std::atomic<uint32_t> last_sent{0};
+  uint32_t sent_at = 0;
 
  private:
   std::thread script_;

@@ -50,6 +50,7 @@ TEST_F(FramedTest, RepliesCompleteByLengthOrNak) {
   const uint8_t body[] = {0x10};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    sent_at = gComTick();
     ASSERT_EQ(Rendox_CmdPk(body, 1), 1);  // also drops what the last case left
     Answer(6, {{0, c.reply}});
     Reply r = RunWait(Rendox_WaitResponse, 1);
@@ -58,7 +59,7 @@ TEST_F(FramedTest, RepliesCompleteByLengthOrNak) {
     ASSERT_EQ(r.length, c.length);
     EXPECT_EQ(r.text(), c.reply.substr(0, c.length));
     if (c.result == 0) {
-      EXPECT_GT(r.elapsed, 1000u);
+      EXPECT_GT(r.ended - sent_at, 1000u);
     }
   }
 }

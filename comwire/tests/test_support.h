@@ -22,35 +22,43 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 3000) 
   return true;
 }
 
-inline int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
-
-// Context switches of the process's thread named `name` (0 if none).
-inline long ContextSwitches(const std::string& name) {
-  long total = 0;
+// Calls `visit(task directory, thread name)` for every thread of the process.
+template <typename Visit>
+void ForEachThread(Visit visit) {
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] == '.') continue;
       std::string task = std::string("/proc/self/task/") + e->d_name;
       std::string comm;
       std::getline(std::ifstream(task + "/comm"), comm);
-      if (comm != name) continue;
-      std::ifstream status(task + "/status");
-      for (std::string line; std::getline(status, line);) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-          total += std::stol(line.substr(line.find(':') + 1));
-        }
-      }
+      visit(task, comm);
     }
     closedir(d);
   }
+}
+
+// The library's worker threads now running.
+inline int WorkerThreads() {
+  int n = 0;
+  ForEachThread([&](const std::string&, const std::string& name) {
+    n += name == "comwire-rx" || name == "comwire-tx";
+  });
+  return n;
+}
+
+// Context switches of the process's thread named `name` (0 if none).
+inline long ContextSwitches(const std::string& name) {
+  long total = 0;
+  ForEachThread([&](const std::string& task, const std::string& comm) {
+    if (comm != name) return;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  });
   return total;
 }
 
