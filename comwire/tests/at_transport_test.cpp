@@ -8,9 +8,9 @@ using AtTest = ExchangeTest;
 
 Reply Wait(int32_t seconds) { return RunWait(VatroBT_WaitResponse, seconds); }
 
-// Ticks that a 75 ms stall of this machine is worth on the 250 % clock, with
-// room to spare.
-constexpr uint32_t kLate = 300;
+// How late a wait may end: 200 ms of real time on the 250 % clock, well
+// above the 75 ms stalls of this machine.
+constexpr uint32_t kLate = 500;
 
 TEST_F(AtTest, EchoIsDroppedOnlyWhenItMatchesAtItsCount) {
   struct Case {

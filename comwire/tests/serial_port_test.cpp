@@ -111,18 +111,19 @@ TEST_F(PortTest, OpenIsExclusive) {
 }
 
 TEST_F(PortTest, EveryOpenLeavesOnePairOfThreadsAndCloseJoinsThem) {
+  // A joined thread's /proc entry may outlive the join by a moment.
+  auto workers_settle_at = [](int n) { return WaitUntil([n] { return WorkerThreads() == n; }, 500); };
   PtyModule second("COM8");
   ASSERT_EQ(WorkerThreads(), 0);
   ASSERT_EQ(Open(), 1);
   EXPECT_EQ(WorkerThreads(), 2);
   ASSERT_EQ(Open(), 1);  // same port again
-  EXPECT_EQ(WorkerThreads(), 2);
+  EXPECT_TRUE(workers_settle_at(2));
   ASSERT_EQ(Open("COM8"), 1);  // another port: the first is closed
-  EXPECT_EQ(WorkerThreads(), 2);
+  EXPECT_TRUE(workers_settle_at(2));
   EXPECT_EQ(gComStatus(), 1);
   EXPECT_EQ(gComClose(), 1);
-  // Joined: gone as soon as the exiting threads are reaped.
-  EXPECT_TRUE(WaitUntil([] { return WorkerThreads() == 0; }, 500));
+  EXPECT_TRUE(workers_settle_at(0));
   EXPECT_EQ(gComStatus(), 0);
 }
 
@@ -184,12 +185,12 @@ TEST_F(PortTest, FullRingHoldsBackInsteadOfLosingBytes) {
 
 TEST_F(PortTest, QueuedWriteIsRefusedWhilePendingAndDroppedByClear) {
   ASSERT_EQ(Open("COM7", 8), 1);  // XON/XOFF
-  module.Send("\x13");            // XOFF: the port must stop sending
-  // Wait until the port has taken the XOFF (its input queue is empty again).
-  ASSERT_TRUE(WaitUntil([&] {
-    int queued = 0;
-    ioctl(module.master(), TIOCOUTQ, &queued);
-    return queued == 0;
+  // XOFF: the port must stop sending. The marker behind it shows that the
+  // line discipline has acted on the XOFF.
+  module.Send("\x13M");
+  ASSERT_TRUE(WaitUntil([] {
+    uint8_t b = 0;
+    return gComReadByte(&b) == 1 && b == 'M';
   }));
   const uint8_t first[] = "first", second[] = "second", third[] = "third";
   ASSERT_EQ(gComWrite(first, 5), 1);
