@@ -259,6 +259,7 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
 
   if (mode == Mode::kInquiry) {
     if (l == "AT") {
+      ++inquiry_gen;
       for (auto it = steps.begin(); it != steps.end();) {
         it = it->inquiry ? steps.erase(it) : it + 1;
       }
@@ -285,7 +286,9 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
         error();
       }
     } else if (key == 'Z' && (arg.empty() || arg == "0")) {
+      // Deaf from here on; the restart time counts from the OK.
       ok();
+      SetMode(Mode::kBusy);
       bool factory = arg == "0";
       after = [this, factory] {
         if (factory) {
@@ -293,8 +296,6 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
           settings = Settings::Factory();
           settings.ATB = address;
         }
-        line.clear();
-        SetMode(Mode::kBusy);
         Schedule(opt.restart_ms, "", [this] { SetMode(Mode::kCommand); });
       };
     } else if (key == 'F' && arg == "?") {
@@ -302,9 +303,11 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
         error();
       } else {
         ok();
+        SetMode(Mode::kInquiry);
         std::size_t count = opt.remotes.size() < 8 ? opt.remotes.size() : 8;
-        after = [this, count] {
-          SetMode(Mode::kInquiry);
+        // The lines follow the OK; a cancel that comes first stops them.
+        after = [this, count, gen = inquiry_gen] {
+          if (gen != inquiry_gen) return;
           bool quiet = settings.ATQ == '1';
           for (std::size_t i = 0; i < count; ++i) {
             std::string text = std::to_string(i + 1) + ". " + opt.remotes[i].address + "  " +
@@ -323,12 +326,10 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
         error();
       } else {
         ok();
-        after = [this, n] {
-          remote = static_cast<int>(n - 1);
-          plus_count = 0;
-          last_rx = Now();
-          SetMode(Mode::kData);
-        };
+        remote = static_cast<int>(n - 1);
+        plus_count = 0;
+        last_rx = tick;
+        SetMode(Mode::kData);
       }
     } else if (key == 'B' && arg == "?") {
       reply = settings.ATB + "\r\nOK\r\n";
@@ -363,6 +364,7 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
     settings.ATM = before.ATM;
     settings.ATC = before.ATC;
   }
+  if (settle) SetMode(Mode::kBusy);  // deaf from here on
   if (line_change || settle) {
     auto inner = std::move(after);
     after = [this, applied, line_change, settle, inner] {
@@ -373,11 +375,9 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
         settings.ATC = applied.ATC;
       }
       if (inner) inner();
-      if (settle) {
-        // Role, visibility, auto-connect and flow changes restart the radio.
-        SetMode(Mode::kBusy);
-        Schedule(opt.settle_ms, "", [this] { SetMode(Mode::kCommand); });
-      }
+      // Role, visibility, auto-connect and flow changes restart the radio;
+      // the time counts from the OK.
+      if (settle) Schedule(opt.settle_ms, "", [this] { SetMode(Mode::kCommand); });
     };
   }
 

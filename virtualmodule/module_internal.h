@@ -68,6 +68,7 @@ struct VirtualModule::State {
   Settings settings;
   Mode mode = Mode::kStopped;
   std::deque<Step> steps;
+  unsigned inquiry_gen = 0;  // counts inquiry cancels
   std::string line;  // command line being received
   bool line_overflow = false;
   std::vector<ScriptedFault> faults;

@@ -282,6 +282,18 @@ TEST_F(ModuleTest, FactoryResetAnswersThenRestartsDeafWithFactoryValues) {
   EXPECT_EQ(module_.CurrentSettings(), expected);
 }
 
+TEST_F(ModuleTest, DeafWhileTheRadioRestartsAfterARoleChange) {
+  // The line behind the role change, even in the same write, is not heard.
+  host_->Write("ATR0\rATB?\r");
+  EXPECT_EQ(host_->ReadUntil("OK\r\n"), "ATR0\r\r\nOK\r\n");
+  ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kCommand, 5s));
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(module_.GetTranscript().Lines(), (std::vector<std::string>{"ATR0", "AT"}));
+  // Setting the same role again is no change: no restart.
+  EXPECT_EQ(host_->Ask("ATR0"), "ATR0\r\r\nOK\r\n");
+  EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kCommand);
+}
+
 // Master role first (the role change restarts the radio for a moment).
 void MakeMaster(Host& host, vmod::VirtualModule& module) {
   ASSERT_EQ(host.Ask("ATR0"), "ATR0\r\r\nOK\r\n");
