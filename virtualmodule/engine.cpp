@@ -147,7 +147,10 @@ void VirtualModule::State::Feed(const char* bytes, std::size_t n) {
     transcript.garbled += n;
     line.clear();
     line_overflow = false;
+    // Noise breaks the escape's guard time like any byte.
+    if (plus_count) transcript.data.append(static_cast<std::size_t>(plus_count), '+');
     plus_count = 0;
+    last_rx = Now();
     return;
   }
   uint32_t tick = Now();

@@ -1,7 +1,7 @@
 // modsim: runs virtual modules until SIGINT or SIGTERM, then removes their
 // COM links.
 //
-//   modsim [--port COM5|auto]... [--baud N] [--flow on|off] [--stop 1|2]
+//   modsim [--port COM5|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]
 //          [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]
 //          [--name NAME]
 //
@@ -25,7 +25,7 @@ namespace {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "modsim: %s\n"
-               "usage: modsim [--port COM<n>|auto]... [--baud N] [--flow on|off] [--stop 1|2]\n"
+               "usage: modsim [--port COM<n>|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]\n"
                "              [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]\n"
                "              [--name NAME]\n",
                why);
@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     if (a == "--port") {
       ports.push_back(v == "auto" ? std::string() : v);
     } else if (a == "--baud") {
-      char code = vmod::CodeOfBaud(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)));
+      // A rate (115200) or the module's one-character code for it (5).
+      char code = v.size() == 1 && vmod::BaudOfCode(v[0])
+                      ? v[0]
+                      : vmod::CodeOfBaud(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)));
       if (!code) return Usage(("no such baud rate: " + v).c_str());
       opt.initial.ATL = code;
     } else if (a == "--flow" && (v == "on" || v == "off")) {

@@ -11,7 +11,7 @@ export XDG_CONFIG_HOME=$dir
 ports=$dir/comwire/ports
 
 mkfifo "$dir/out"
-"$modsim" --port COM5 --port auto --baud 115200 --flow off --name "Shell Test" >"$dir/out" &
+"$modsim" --port COM5 --port auto --baud 5 --flow off --name "Shell Test" >"$dir/out" &
 pid=$!
 exec 3<"$dir/out"
 read -r -t 10 -u 3 first
