@@ -10,6 +10,8 @@ namespace vmod {
 namespace {
 
 constexpr std::size_t kMaxLine = 512;  // longer lines answer ERROR
+constexpr std::size_t kTranscriptBytes = std::size_t{4} << 20;
+constexpr std::size_t kTranscriptCommands = 65536;
 constexpr char kInfoLine[] = "Virtual BT Serial Module, firmware 1.0";
 constexpr uint32_t kDefaultSplitPause = 800;
 constexpr uint32_t kDefaultLatePause = 2500;
@@ -140,6 +142,15 @@ bool VirtualModule::State::TakeFault(const std::string& l, Fault& fault) {
 }
 
 void VirtualModule::State::Feed(const char* bytes, std::size_t n) {
+  // A module that runs for days (modsim) keeps only the recent past.
+  if (transcript.bytes.size() > kTranscriptBytes) {
+    transcript.bytes.erase(0, kTranscriptBytes / 2);
+  }
+  if (transcript.data.size() > kTranscriptBytes) transcript.data.erase(0, kTranscriptBytes / 2);
+  if (transcript.commands.size() > kTranscriptCommands) {
+    transcript.commands.erase(transcript.commands.begin(),
+                              transcript.commands.begin() + kTranscriptCommands / 2);
+  }
   transcript.bytes.append(bytes, n);
   changed.notify_all();
   if (mode == Mode::kBusy || mode == Mode::kVanished || mode == Mode::kStopped) return;

@@ -100,6 +100,8 @@ class Host {
 // The module's pauses run this much faster than real time; a 500-tick silence
 // window stays at 200 ms real.
 constexpr uint32_t kSpeed = 250;
+// Close to the 32-bit wrap, so that the module's timings cross it.
+constexpr uint32_t kStartTick = 0xFFFFF000u;
 int RealMs(uint32_t ticks) { return static_cast<int>(ticks * 100 / kSpeed); }
 
 vmod::Options Unregistered() {
@@ -119,7 +121,7 @@ class ModuleTest : public ::testing::Test {
   void StartWith(const vmod::Options& o) {
     module_.Stop();
     host_.reset();
-    gComSetTestClock(0, kSpeed);
+    gComSetTestClock(kStartTick, kSpeed);
     ASSERT_TRUE(module_.Start(o)) << module_.Error();
     host_ = std::make_unique<Host>(module_.SlavePath());
     ASSERT_TRUE(host_->ok());
@@ -430,7 +432,7 @@ class ComLinkTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    gComSetTestClock(0, kSpeed);
+    gComSetTestClock(kStartTick, kSpeed);
   }
   void TearDown() override {
     gComClose();
