@@ -76,10 +76,11 @@ void BlockFor(uint64_t ticks, bool wake_on_bytes) {
   DispatchHook hook = OwnDispatch();
 
   std::unique_lock<std::mutex> lock(g.host.mutex);
-  ++g.host.sleepers;
+  // Only waits for bytes register: a delay is not woken by the line.
+  if (wake_on_bytes) ++g.host.sleepers;
   const uint64_t seen = g.host.sequence;
-  // Checked after registering as a sleeper: a byte published from here on
-  // bumps the sequence (NotifyWaiters takes the same lock).
+  // Checked after registering: a byte published from here on bumps the
+  // sequence (NotifyWaiters takes the same lock).
   if (!(wake_on_bytes && (RingHasBytes() || g.cancel_requested.load()))) {
     if (hook.dispatch != nullptr) {
       lock.unlock();
@@ -91,7 +92,7 @@ void BlockFor(uint64_t ticks, bool wake_on_bytes) {
       g.host.cv.wait_until(lock, deadline, [&] { return g.host.sequence != seen; });
     }
   }
-  --g.host.sleepers;
+  if (wake_on_bytes) --g.host.sleepers;
 }
 
 void PumpMessages() {

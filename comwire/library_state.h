@@ -34,7 +34,7 @@ struct Host {
   std::mutex mutex;
   std::condition_variable cv;
   uint64_t sequence = 0;  // bumped on every wake-up
-  int sleepers = 0;       // waits blocked right now
+  int sleepers = 0;       // waits for bytes blocked right now
   gComDispatchFn dispatch = nullptr;
   gComWakeFn wake = nullptr;
   void* ctx = nullptr;
@@ -89,8 +89,8 @@ uint32_t Tick();
 // Wakes waits blocked in BlockFor: called when bytes arrive and on cancel.
 void NotifyWaiters();
 // Blocks the caller for at most `ticks` ticks of the clock (kNoDeadline: no
-// limit): until then, or until NotifyWaiters, or, when the caller owns the UI
-// dispatch, until the dispatch returns. With `wake_on_bytes`, returns at once
+// limit), or, when the caller owns the UI dispatch, until the dispatch
+// returns. With `wake_on_bytes` it also returns on NotifyWaiters, and at once
 // when the ring holds a byte or a cancel is pending.
 void BlockFor(uint64_t ticks, bool wake_on_bytes);
 // Lets the caller's UI run for a moment without blocking.

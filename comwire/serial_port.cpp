@@ -128,6 +128,7 @@ COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parit
 
   if (!os::Open(g.device, s)) return 0;
   g.stopping.store(false);
+  g.rx_stalled.store(false);
   g.pending.store(0);
   g.port_open.store(1);
   try {
@@ -150,6 +151,7 @@ COMWIRE_API int gComClose(void) {
   // Both threads have ended before the device goes, so a new open never meets
   // an old thread.
   StopThreads();
+  g.rx_stalled.store(false);
   g.pending.store(0);  // a write not yet taken is dropped with the port
   os::Close(g.device);
   return 1;

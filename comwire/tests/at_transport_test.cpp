@@ -1,4 +1,5 @@
 #include <string.h>
+#include <sys/ioctl.h>
 
 #include "exchange_fixture.h"
 
@@ -144,6 +145,24 @@ TEST_F(AtTest, DelayLetsTheUiRunAtLeastOnce) {
   gComDelay(400);
   EXPECT_GE(gComTick() - start, 400u);
   EXPECT_LE(ui.dispatch_calls(), 5);
+}
+
+TEST_F(AtTest, CommandDropsStaleBytesAlsoThoseHeldBackByAFullRing) {
+  // 5000 unread bytes: 2067 fill the ring, the driver keeps the rest.
+  module.Send(std::string(5000, 'x'));
+  int peek = open(module.slave().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (peek < 0) GTEST_SKIP() << "needs root to look at the exclusive line";
+  ASSERT_TRUE(WaitUntil([&] {
+    int held = 0;
+    ioctl(peek, TIOCINQ, &held);
+    return held == 5000 - 2067;
+  }));
+  close(peek);
+  ASSERT_EQ(Send("AT\r"), 1);
+  Answer(3, {{0, "OK\r\n"}});
+  Reply r = Wait(2);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.text(), "OK\r\n");
 }
 
 TEST_F(AtTest, CommandsNeedAnOpenPortAndRoomInTheBuffer) {
