@@ -89,14 +89,7 @@ bool AllDigits(const std::string& v) {
 
 }  // namespace
 
-Settings Settings::Factory() {
-  Settings s;
-  s.ATD = "00-00-00-00-00-00";
-  s.ATG = "00000";
-  s.ATN = "Serial Adaptor";
-  s.ATP = "5807";
-  return s;
-}
+Settings Settings::Factory() { return Settings(); }
 
 uint32_t BaudOfCode(char code) {
   for (const BaudCode& b : kBaudCodes) {

@@ -48,28 +48,29 @@
 namespace vmod {
 
 // The module's settings as the module itself holds them, one member per AT
-// key. Character settings hold one ASCII character; text settings hold the
+// key, initialised to the factory values. Character settings hold one ASCII character; text settings hold the
 // text without terminator. Addresses are kept as the module reports them,
 // with hyphens ("00-1A-7D-DA-71-13").
 struct Settings {
   std::string ATB;  // own address; fixed per instance, never written by a command
   char ATC = '1';   // flow control: '0' off, '1' RTS/CTS
-  std::string ATD;  // bonded address
+  std::string ATD = "00-00-00-00-00-00";  // bonded address
   char ATE = '1';   // echo
-  std::string ATG;  // sleep setting, five decimal digits
+  std::string ATG = "00000";  // sleep setting, five decimal digits
   char ATH = '1';   // '1' discoverable
   char ATK = '0';   // stop bits: '0' one, '1' two
   char ATL = '2';   // baud code: '*' 1200, '#' 2400, '0'..'8' 4800..921600
   char ATM = '0';   // parity: '0' none, '1' odd, '2' even
-  std::string ATN;  // device name, 1..31 characters, no comma
+  std::string ATN = "Serial Adaptor";  // device name, 1..31 characters, no comma
   char ATO = '0';   // auto-connect: '0' on, '1' off
-  std::string ATP;  // PIN code, 1..8 digits
+  std::string ATP = "5807";  // PIN code, 1..8 digits
   char ATQ = '0';   // '1' command responses off
   char ATR = '1';   // role: '0' master, '1' slave
   char ATS = '0';   // carried setting, one digit
   char ATX = '1';   // escape sequence "+++": '1' on
 
-  // Factory values (ATB left empty: the address belongs to the instance).
+  // Factory values, the same as a default-constructed record (ATB left empty:
+  // the address belongs to the instance).
   static Settings Factory();
   bool operator==(const Settings&) const = default;
 };
