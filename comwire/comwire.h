@@ -49,9 +49,11 @@
  * cancel the wait, or close the port (the wait then ends by its rules on what
  * was received), but must not start another command during a wait.
  *
- * Results: 1 success, 0 failure, unless an export says otherwise. No export
- * allocates per call; all buffers are fixed and live for the whole run. Null
- * pointers are refused with 0 (or ignored).
+ * Results: 1 success, 0 failure, unless an export says otherwise. Nothing is
+ * allocated per command or per wait: the ring, the pending write and the
+ * command buffer are fixed and live for the whole run (only gComOpen
+ * allocates, to resolve the name and start the threads). Null pointers are
+ * refused with 0 (or ignored).
  */
 #ifndef COMWIRE_H
 #define COMWIRE_H
