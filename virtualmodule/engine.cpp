@@ -244,30 +244,11 @@ void VirtualModule::State::FinishEscape() {
   if (settings.ATQ != '1') Schedule(0, "OK\r\n");
 }
 
-void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
-  transcript.commands.push_back({l, tick});
-  changed.notify_all();
-
-  Fault fault;
-  bool faulted = TakeFault(l, fault);
-  if (faulted && fault.kind == FaultKind::kNoAnswer) return;
-  if (faulted && fault.kind == FaultKind::kHangUp) {
-    Vanish();
-    return;
-  }
-
-  std::string echo = settings.ATE == '1' ? l + "\r\r\n" : std::string();
-  if (faulted && fault.kind == FaultKind::kError) {
-    Schedule(0, echo + "ERROR\r\n");
-    return;
-  }
-
-  // Execute the command: `reply` is what it answers, `after` runs once the
-  // reply is out (line settings and restarts take effect after the OK).
-  std::string reply;
-  std::function<void()> after;
-  bool always_answer = false;  // "ATI" replies and the OK of "ATQ"
-  const Settings before = settings;
+VirtualModule::State::Outcome VirtualModule::State::Execute(const std::string& l, uint32_t tick) {
+  Outcome out;
+  std::string& reply = out.reply;
+  std::function<void()>& after = out.after;
+  bool& always_answer = out.always_answer;
   auto ok = [&] { reply = "OK\r\n"; };
   auto error = [&] { reply = "ERROR\r\n"; };
 
@@ -365,6 +346,31 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
       error();
     }
   }
+  return out;
+}
+
+void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
+  transcript.commands.push_back({l, tick});
+  changed.notify_all();
+
+  Fault fault;
+  bool faulted = TakeFault(l, fault);
+  if (faulted && fault.kind == FaultKind::kNoAnswer) return;
+  if (faulted && fault.kind == FaultKind::kHangUp) {
+    Vanish();
+    return;
+  }
+
+  std::string echo = settings.ATE == '1' ? l + "\r\r\n" : std::string();
+  if (faulted && fault.kind == FaultKind::kError) {
+    Schedule(0, echo + "ERROR\r\n");
+    return;
+  }
+
+  const Settings before = settings;
+  Outcome out = Execute(l, tick);
+  std::string& reply = out.reply;
+  std::function<void()>& after = out.after;
 
   // Line settings the OK went out with; the new ones apply after it.
   Settings applied = settings;
@@ -395,7 +401,7 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
     };
   }
 
-  if (settings.ATQ == '1' && !always_answer) reply.clear();
+  if (settings.ATQ == '1' && !out.always_answer) reply.clear();
 
   if (!faulted) {
     Schedule(0, echo + reply, std::move(after));
@@ -421,7 +427,7 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
       break;
     case FaultKind::kOverLong: {
       std::size_t n = fault.length ? fault.length : kDefaultOverLong;
-      std::string value(n, 'X');
+      std::string value(n, '\0');
       for (std::size_t i = 0; i < n; ++i) value[i] = static_cast<char>('A' + i % 26);
       Schedule(0, echo + value + "\r\nOK\r\n", std::move(after));
       break;

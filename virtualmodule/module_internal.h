@@ -90,6 +90,14 @@ struct VirtualModule::State {
   // All below run with `mu` held.
   void Feed(const char* bytes, std::size_t n);
   void HandleLine(const std::string& line, uint32_t tick);
+  // What a command line does: `reply` is its answer, `after` runs once the
+  // answer is out; `always_answer` for the lines quiet mode still answers.
+  struct Outcome {
+    std::string reply;
+    std::function<void()> after;
+    bool always_answer = false;
+  };
+  Outcome Execute(const std::string& line, uint32_t tick);
   void RunDue();
   // Ticks until the next thing is due, or -1 when nothing waits.
   int64_t TicksToNext() const;
