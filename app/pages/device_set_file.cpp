@@ -1,0 +1,29 @@
+// The settings file from the Local Device Settings page (File menu).
+#include <QComboBox>
+
+#include "device_set_internal.h"
+#include "device_set_steps.h"
+#include "settings_file.h"
+
+void CDeviceSetDlg::SaveSettingsFile() {
+  Fetch();
+  FileSettings = CurrentSettings;
+  ApplyLineChoices(FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex());
+  // The texts as the edits show them; '-' stays.
+  devset::MemberToText(FileSettings, "ATB", m_deviceAddress, false);
+  devset::MemberToText(FileSettings, "ATN", m_deviceName, false);
+  devset::MemberToText(FileSettings, "ATP", m_pinCode, false);
+  devset::MemberToText(FileSettings, "ATD", m_bondedAddress, false);
+  WriteSettingsFile(FileSettings);
+}
+
+int CDeviceSetDlg::LoadSettingsFile() {
+  Fetch();
+  if (ReadSettingsFile() == 0) return 0;  // " File not found ! " shown
+  FileSettings = CurrentSettings;
+  // The loaded line values become the shared port state as well, as after a
+  // read of the module: the radios and lists then show what Save Setting
+  // writes and what the next open uses, and showing the page again keeps them.
+  ShowModuleSettings();
+  return 1;
+}

@@ -1,0 +1,69 @@
+// The Local Device Settings page's exchanges with the module, without any
+// widget: the read after Port Open, the line reopen, the command steps of
+// Save Setting and Factory Reset, and the mapping between the module's baud
+// rate codes and the page's baud list.
+//
+// The page (device_set_dlg.h) puts its controls' values in and shows the
+// results; everything here works on the program-wide records
+// (CurrentSettings, ConfirmedSettings, PortSelection, OpenedPortSettings,
+// PortOpenFlag) and the command layer, so tests drive it without a window.
+//
+// Results follow the command layer: 1 done, 0 stopped; the operation that
+// failed has shown its own message box. Window thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "module_settings.h"
+#include "port_group.h"
+
+// Baud rate codes of the module (ATL) in baud list order: position 0 is '*'
+// (1200) ... position 7 is '5' (115200); '6', '7' and '8' (positions 8 to 10)
+// have no entry in the list.
+inline constexpr char kBaudCodes[] = {'*', '#', '0', '1', '2', '3', '4', '5', '6', '7', '8'};
+inline constexpr int kBaudCodeCount = int(sizeof kBaudCodes);
+
+// List position of `code`, or -1 for a character that is no baud code.
+int BaudListPositionOfCode(char code);
+// Code at list position `position`, or 0 outside 0 to 10.
+char BaudCodeAtListPosition(int position);
+
+// Reads the module into CurrentSettings: "ATI1" (the dump), then the address
+// with "ATB?" (stored without '-'). A module that keeps silent (ATQ '1' in
+// the dump) is made to answer with "ATQ0" before "ATB?" and set silent again
+// with "ATQ1" after it.
+int ReadModuleSettings();
+
+// Closes the port, clears `open_flag`, waits 200 ms and opens the port with
+// `line`; `open_flag` becomes 1 when it opened. Returns the open's result.
+int ReopenPort(const PortLineSettings& line, uint32_t& open_flag);
+
+// What the page's controls give Save Setting beyond the working copy.
+struct SaveSettingLine {
+  // Baud rate of the baud list's selected entry; 0 when the list has no
+  // selection (the module reported a rate the list does not offer): the
+  // reopen after "ATL" then keeps the port's current rate.
+  uint32_t baudRate;
+  // Parity list position; outside 0 to 2 the reopen keeps the current parity.
+  int parityPosition;
+};
+
+// Puts the line choices into `record`: ATL from the baud list position
+// (positions 0 to 10; others keep the code), ATM from the parity position
+// (0 to 2; others keep it), ATK from PortSelection's stop bits (0 or 2) and
+// ATC from its flow-control flags (0 or 6).
+void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position);
+
+// Save Setting's command steps on the working copy `w`, from "ATR" to "ATQ",
+// with their pauses and the four reopens. After each acknowledged step the
+// step's field of ConfirmedSettings takes w's value, so ConfirmedSettings is
+// always what the module acknowledged. A reopen that fails shows
+// "Port Open Error!!" and ends the steps with PortOpenFlag 0.
+int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line);
+
+// Factory Reset's steps: "ATZ0", the fixed configuration (115200 baud, master,
+// "VATROHOST2", escape off, responses off) and the two reopens. `w` is the
+// working copy; it takes the factory values and each follow-up value as its
+// step is acknowledged. The reopens use OpenedPortSettings and its own open
+// flag.
+int RunFactoryResetSteps(ModuleSettings& w);

@@ -1,0 +1,91 @@
+// The AT Command Test box of the Local Device Settings page: a free command
+// line to the module and its raw reply in the log.
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <cstring>
+
+#include "at_exchange.h"
+#include "device_set_internal.h"
+#include "message_box.h"
+#include "resource.h"
+
+namespace {
+
+// The command part of a Transmit: the first three characters.
+constexpr std::size_t kCommandPartSize = 256;
+constexpr std::size_t kCommandPartLength = 3;
+// The rest and the carriage return; the longest text that fits is refused
+// past this rather than sent cut short.
+constexpr std::size_t kArgumentPartSize = 1028;
+
+void SetTransmitFaces(CDeviceSetDlg& page, bool running) {
+  CDeviceSetDlg::SetFace(page.m_saveSettingButton, running ? res::IDB_SAVE_SETTING_GREY : res::IDB_SAVE_SETTING);
+  CDeviceSetDlg::SetFace(page.m_factoryResetButton, running ? res::IDB_FACTORY_RESET_GREY : res::IDB_FACTORY_RESET);
+  CDeviceSetDlg::SetFace(page.m_advancedButton, running ? res::IDB_ADVANCED_GREY : res::IDB_ADVANCED);
+  CDeviceSetDlg::SetFace(page.m_transmitButton, running ? res::IDB_TRANSMIT_DARK : res::IDB_TRANSMIT);
+  for (int id : {res::IDC_SAVE_SETTING, res::IDC_FACTORY_RESET, res::IDC_ADVANCED_SETTINGS, res::IDC_TRANSMIT}) {
+    page.EnableItem(id, true);
+  }
+  page.update();
+}
+
+// Sends `text` and one carriage return as the command part (at most three
+// characters) and the argument part (the rest, then the carriage return).
+// Returns false for an empty text or one too long for the argument part.
+bool SendCommandText(const QByteArray& text) {
+  const std::size_t length = std::size_t(text.size());
+  if (length == 0 || length > kCommandPartLength + kArgumentPartSize - 2) return false;
+  char command[kCommandPartSize] = {};
+  char argument[kArgumentPartSize] = {};
+  const std::size_t head = std::min(length, kCommandPartLength);
+  std::memcpy(command, text.constData(), head);
+  std::memcpy(argument, text.constData() + head, length - head);
+  argument[length - head] = '\r';
+  SendAtText(command, argument);
+  return true;
+}
+
+}  // namespace
+
+void CDeviceSetDlg::OnTransmit() {
+  if (devset::SequenceScope::Running()) return;
+  devset::SequenceScope scope;
+  if (!m_log->document()->isEmpty()) {
+    QTextCursor all(m_log->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+  }
+  Fetch();
+  // A closed port leaves the buttons as they are: enabling them here would
+  // offer Save Setting and Factory Reset without a module.
+  if (PortOpenFlag == 0) {
+    dlg::MessageBox(this, QStringLiteral("Please. Port Open"));
+    return;
+  }
+  SetTransmitFaces(*this, true);
+  if (!SendCommandText(m_atCommand.toUtf8())) {
+    dlg::MessageBox(this, QStringLiteral("AT Command Fail"));
+  } else if (WaitAtResponse() != 0) {
+    AppendLog(QString::fromLatin1(AtResponseText(), qsizetype(strnlen(AtResponseText(), kAtBufferSize))));
+  } else {
+    AppendLog(QStringLiteral("None Response"));
+  }
+  Push();
+  SetTransmitFaces(*this, false);
+}
+
+void CDeviceSetDlg::AppendLog(const QString& text) {
+  Fetch();
+  // The log control takes CR LF (or a lone CR) as one line break.
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QTextCursor caret(m_log->document());
+  caret.movePosition(QTextCursor::End);
+  caret.insertText(m_log->document()->isEmpty() ? lines : QStringLiteral("\n") + lines);
+  m_log->setTextCursor(caret);
+  m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+  Push();
+  update();
+}
