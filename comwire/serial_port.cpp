@@ -162,10 +162,12 @@ COMWIRE_API int gComStatus(void) { return g.port_open.load() != 0 ? 1 : 0; }
 COMWIRE_API int gComClear(void) {
   int queued = 1;
   g.pending.compare_exchange_strong(queued, 0);
+  // Bytes a full ring held back in the driver go first, while ReceiveThread
+  // still waits for room and cannot take them.
+  if (g.port_open.load() != 0) os::FlushInput(g.device);
   // Drop unread bytes by catching the read index up with the write index;
   // ReceiveThread's index is left alone, so an append under way stays whole.
   ReleaseSlots(g.ring_write.load(std::memory_order_acquire));
-  if (g.port_open.load() != 0) os::FlushInput(g.device);
   return 0;
 }
 

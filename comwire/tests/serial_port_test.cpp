@@ -49,10 +49,25 @@ TEST(PortNames, WindowsDevicePathPrefixesNamesOfFiveCharacters) {
 }
 
 TEST_F(PortTest, RefusedNamesLeaveNothingOpen) {
-  const char* refused[] = {"LPT1", "com7", "COM", "COM123", "COM42" /* no link */, nullptr};
-  for (const char* name : refused) {
-    EXPECT_EQ(gComOpen(name, 8, 0, 0, 9600, 0), 0) << (name ? name : "null");
-    EXPECT_EQ(gComStatus(), 0);
+  std::filesystem::create_symlink("/dev/pts/999999", home.MapDir() + "/COM43");
+  std::filesystem::create_symlink("/etc/hostname", home.MapDir() + "/COM44");
+  struct Case {
+    const char* name;
+    int status_after;  // with COM7 open before: a bad name changes nothing,
+                       // a good name that fails has closed the open port
+  } cases[] = {
+      {"LPT1", 1}, {"com7", 1}, {"COM123", 1} /* too long */, {nullptr, 1},
+      {"COM", 0} /* no link */,
+      {"COM42", 0} /* no link */, {"COM43", 0} /* no device */, {"COM44", 0} /* not a tty */,
+  };
+  for (const Case& c : cases) {
+    const char* shown = c.name ? c.name : "null";
+    ASSERT_EQ(Open(), 1);
+    EXPECT_EQ(gComOpen(c.name, 8, 0, 0, 9600, 0), 0) << shown;
+    EXPECT_EQ(gComStatus(), c.status_after) << shown;
+    gComClose();
+    EXPECT_EQ(gComOpen(c.name, 8, 0, 0, 9600, 0), 0) << shown;
+    EXPECT_EQ(gComStatus(), 0) << shown;
   }
   EXPECT_EQ(gComClose(), 1);  // nothing open: still 1
 }
