@@ -47,42 +47,43 @@ class Host {
     ASSERT_EQ(::write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
   }
 
-  // Reads until the text received ends with `end` or `ms` real milliseconds
-  // pass; returns everything read.
-  std::string ReadUntil(const std::string& end, int ms = 3000) {
+  // Reads while `more(received)` holds, at most `ms` real milliseconds.
+  template <typename More>
+  std::string ReadWhile(More more, int ms) {
     std::string got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+    while (more(got)) {
       int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       deadline - std::chrono::steady_clock::now())
                                       .count());
-      if (left <= 0) break;
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, left) <= 0) break;
-      char buf[512];
-      ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+      char c;
+      if (::read(fd_, &c, 1) != 1) break;
+      got += c;
     }
     return got;
   }
 
-  // Whatever arrives within `ms` real milliseconds (for checks of silence and
-  // for guard times, which are silence by definition).
+  // Reads until the text received ends with `end`.
+  std::string ReadUntil(const std::string& end, int ms = 3000) {
+    return ReadWhile(
+        [&](const std::string& got) {
+          return got.size() < end.size() ||
+                 got.compare(got.size() - end.size(), end.size(), end) != 0;
+        },
+        ms);
+  }
+
+  // Reads `count` bytes.
+  std::string Read(std::size_t count, int ms = 3000) {
+    return ReadWhile([&](const std::string& got) { return got.size() < count; }, ms);
+  }
+
+  // Whatever arrives within `ms` (for checks of silence and for guard times,
+  // which are silence by definition).
   std::string Quiet(int ms) {
-    std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      deadline - std::chrono::steady_clock::now())
-                                      .count());
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, left) <= 0) return got;
-      char buf[512];
-      ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n <= 0) return got;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
+    return ReadWhile([](const std::string&) { return true; }, ms);
   }
 
   // Sends a command line and returns the whole answer up to `end`.
@@ -400,9 +401,9 @@ TEST_F(ModuleTest, ScriptedFaultsShapeTheReply) {
   // Garbage: echo, then noise without a line end.
   module_.ScriptFault("ATB?", {vmod::FaultKind::kGarbage, 0, 20});
   host_->Write("ATB?\r");
-  std::string got = host_->ReadUntil(echo);
-  got += host_->Quiet(300);
+  std::string got = host_->Read(echo.size() + 20);
   ASSERT_EQ(got.size(), echo.size() + 20);
+  EXPECT_EQ(got.compare(0, echo.size(), echo), 0);
   EXPECT_EQ(got.find('\n', echo.size()), std::string::npos);
 
   // Over-long: a value line longer than any buffer of the program.
