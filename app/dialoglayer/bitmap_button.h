@@ -1,0 +1,35 @@
+// A push button that shows exactly one bitmap face.
+//
+// The same face is drawn whether the button is pressed, focused or disabled;
+// the button's caption (its text()) is kept for the program's own use but is
+// never drawn: the text the user sees is painted into the face. Owners swap
+// faces to show state and resize the button to its face with SizeToFace().
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace dlg {
+
+class BitmapButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit BitmapButton(QWidget* parent = nullptr);
+
+  // Replaces the face with bitmap `bitmap_id` (the previous one is released).
+  void LoadFace(int bitmap_id);
+  int Face() const { return face_id_; }
+  // Resizes the button to the face's pixel size, keeping its position.
+  void SizeToFace();
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int face_id_ = 0;
+  QPixmap face_;
+};
+
+}  // namespace dlg

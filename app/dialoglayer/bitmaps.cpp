@@ -1,0 +1,24 @@
+#include "bitmaps.h"
+
+#include <QPixmapCache>
+
+namespace dlg {
+
+QPixmap LoadBitmap(int id) {
+  const QString key = QStringLiteral(":/skin/%1.png").arg(id);
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap) && pixmap.load(key)) QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
+
+QIcon LoadIconGroup(int group) {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 256}) {
+    const QString name = QStringLiteral(":/skin/icon%1_%2.png").arg(group).arg(size);
+    QPixmap pixmap(name);
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+}  // namespace dlg

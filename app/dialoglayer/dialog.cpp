@@ -1,0 +1,405 @@
+#include "dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QValidator>
+#include <cstring>
+
+#include "bitmap_button.h"
+#include "bitmaps.h"
+#include "combo_list.h"
+#include "modal_seam.h"
+#include "tab_control.h"
+
+namespace dlg {
+
+namespace {
+
+// Letters typed into an upper-case edit become capitals as they are typed.
+class UpperCaseValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+bool IsEscapeOrEnter(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+         key->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+QFont TemplateFont(const DialogTemplate& tmpl) {
+  QFont font;
+  // The template faces are not found on every desktop; DejaVu Sans matches
+  // their metrics closely enough at these sizes.
+  font.setFamilies({QString::fromUtf8(tmpl.font_face), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Droid Sans Fallback")});
+  font.setPixelSize((tmpl.font_points * 96 + 36) / 72);
+  return font;
+}
+
+void ApplyTransparentOnPicture(QWidget* control) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Window, QColor(218, 218, 218));
+  control->setPalette(palette);
+  control->setAutoFillBackground(false);
+  control->setAttribute(Qt::WA_NoSystemBackground, true);
+}
+
+// ---- DataExchange ------------------------------------------------------
+
+void DataExchange::Text(int id, QString& value, int max_chars) {
+  QWidget* w = dialog_.Item(id);
+  auto* edit = qobject_cast<QLineEdit*>(w);
+  if (edit != nullptr && max_chars >= 0) edit->setMaxLength(max_chars);
+  if (fetching_) {
+    if (edit != nullptr) {
+      value = edit->text();
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+      value = text->toPlainText();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      value = label->text();
+    }
+    if (max_chars >= 0 && value.size() > max_chars) value.truncate(max_chars);
+  } else {
+    if (edit != nullptr) {
+      if (edit->text() != value) edit->setText(value);
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+      if (text->toPlainText() != value) text->setPlainText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      label->setText(value);
+    }
+  }
+}
+
+void DataExchange::Text(int id, char* buffer, std::size_t capacity, int max_chars) {
+  if (buffer == nullptr || capacity == 0) return;
+  QString value;
+  if (!fetching_) value = QString::fromUtf8(buffer, int(strnlen(buffer, capacity)));
+  Text(id, value, max_chars);
+  if (!fetching_) return;
+  QByteArray utf8 = value.toUtf8();
+  std::size_t n = std::min<std::size_t>(std::size_t(utf8.size()), capacity - 1);
+  // Do not cut a multi-byte character in half.
+  while (n > 0 && n < std::size_t(utf8.size()) && (uint8_t(utf8[qsizetype(n)]) & 0xC0) == 0x80) --n;
+  std::memset(buffer, 0, capacity);
+  std::memcpy(buffer, utf8.constData(), n);
+}
+
+void DataExchange::Check(int id, int& state) {
+  auto* button = qobject_cast<QAbstractButton*>(dialog_.Item(id));
+  if (button == nullptr) return;
+  if (fetching_) {
+    state = button->isChecked() ? 1 : 0;
+  } else {
+    button->setChecked(state != 0);
+  }
+}
+
+// ---- Dialog ------------------------------------------------------------
+
+Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), tmpl_(tmpl) {
+  Qt::WindowFlags flags;
+  if (tmpl.style & kChild) {
+    flags = Qt::Widget;
+  } else {
+    flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (tmpl.style & kCaption) {
+      flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (tmpl.style & (kThinBorder | kBorderless)) flags |= Qt::FramelessWindowHint;
+    if (tmpl.style & kTopmost) flags |= Qt::WindowStaysOnTopHint;
+  }
+  setWindowFlags(flags);
+  if (tmpl.caption != nullptr) setWindowTitle(QString::fromUtf8(tmpl.caption));
+  setFont(TemplateFont(tmpl));
+  Build();
+  qApp->installEventFilter(this);
+}
+
+Dialog::~Dialog() = default;
+
+QRect Dialog::PixelRect(const ControlTemplate& c) const {
+  return QRect(DluToPixelsX(c.x, tmpl_.base_x), DluToPixelsY(c.y, tmpl_.base_y),
+               DluToPixelsX(c.cx, tmpl_.base_x), DluToPixelsY(c.cy, tmpl_.base_y));
+}
+
+void Dialog::Build() {
+  int menu_height = 0;
+  if (tmpl_.menu != nullptr) {
+    menu_bar_ = new QMenuBar(this);
+    menu_bar_->setNativeMenuBar(false);
+    for (const PopupTemplate& popup : tmpl_.menu->popups) {
+      QMenu* menu = menu_bar_->addMenu(QString::fromUtf8(popup.text));
+      for (const MenuItemTemplate& item : popup.items) {
+        menu->addAction(AddCommand(item.command, QString::fromUtf8(item.text)));
+      }
+    }
+    menu_height = menu_bar_->sizeHint().height();
+  }
+  const QSize client_size(DluToPixelsX(tmpl_.cx, tmpl_.base_x), DluToPixelsY(tmpl_.cy, tmpl_.base_y));
+  client_ = new QWidget(this);
+  client_->setGeometry(QRect(QPoint(0, menu_height), client_size));
+  if (menu_bar_ != nullptr) menu_bar_->setGeometry(0, 0, client_size.width(), menu_height);
+  setFixedSize(client_size.width(), client_size.height() + menu_height);
+
+  QButtonGroup* group = nullptr;
+  for (const ControlTemplate& c : tmpl_.controls) {
+    QWidget* w = CreateControl(c, group);
+    if (w == nullptr) continue;
+    w->setObjectName(c.id >= 0 ? QStringLiteral("ctl%1").arg(c.id) : QString());
+    if (c.style & kDisabled) w->setEnabled(false);
+    if (c.style & kHidden) w->hide();
+    if (c.id >= 0) items_[c.id] = w;
+  }
+}
+
+QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
+  const QRect r = PixelRect(c);
+  const QString text = QString::fromUtf8(c.text);
+  switch (c.kind) {
+    case ControlKind::Picture: {
+      auto* label = new QLabel(client_);
+      QPixmap pixmap = LoadBitmap(c.bitmap);
+      label->setPixmap(pixmap);
+      label->setGeometry(QRect(r.topLeft(), pixmap.isNull() ? r.size() : pixmap.size()));
+      return label;
+    }
+    case ControlKind::Static: {
+      auto* label = new QLabel(text, client_);
+      label->setTextFormat(Qt::PlainText);
+      label->setGeometry(r);
+      return label;
+    }
+    case ControlKind::GroupBox:
+      group = new QButtonGroup(this);
+      group->setExclusive(true);
+      return nullptr;
+    case ControlKind::Radio: {
+      auto* radio = new QRadioButton(client_);
+      radio->setGeometry(r);
+      radio->setFocusPolicy(Qt::TabFocus);
+      ApplyTransparentOnPicture(radio);
+      if (group != nullptr) group->addButton(radio, c.id);
+      return radio;
+    }
+    case ControlKind::CheckBox: {
+      auto* check = new QCheckBox(client_);
+      check->setGeometry(r);
+      check->setFocusPolicy(Qt::TabFocus);
+      ApplyTransparentOnPicture(check);
+      return check;
+    }
+    case ControlKind::DropList: {
+      auto* combo = new QComboBox(client_);
+      SetSortedList(combo, (c.style & kSorted) != 0);
+      for (const char* item : c.items) AddListEntry(combo, QString::fromUtf8(item));
+      combo->setCurrentIndex(-1);
+      // The template height includes the dropped-down list.
+      const int edit_height = combo->sizeHint().height();
+      const int item_height = combo->fontMetrics().height() + 2;
+      combo->setMaxVisibleItems(std::max(1, (r.height() - edit_height) / item_height));
+      combo->setGeometry(r.x(), r.y(), r.width(), edit_height);
+      return combo;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(client_);
+      edit->setReadOnly((c.style & kReadOnly) != 0);
+      if (c.style & kUpperCase) edit->setValidator(new UpperCaseValidator(edit));
+      edit->setGeometry(r);
+      return edit;
+    }
+    case ControlKind::RichEdit: {
+      auto* rich = new QTextEdit(client_);
+      rich->setReadOnly((c.style & kReadOnly) != 0);
+      rich->setAcceptRichText(false);
+      rich->setFrameShape(QFrame::NoFrame);
+      rich->setVerticalScrollBarPolicy((c.style & kVScroll) ? Qt::ScrollBarAsNeeded
+                                                            : Qt::ScrollBarAlwaysOff);
+      rich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      rich->setLineWrapMode(QTextEdit::WidgetWidth);
+      rich->setGeometry(r);
+      return rich;
+    }
+    case ControlKind::BitmapButton: {
+      auto* button = new BitmapButton(client_);
+      button->setText(text);
+      button->setGeometry(r);
+      return button;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(text, client_);
+      if (c.style & kDefault) {
+        button->setDefault(true);
+        button->setAutoDefault(true);
+      }
+      button->setGeometry(r);
+      return button;
+    }
+    case ControlKind::Tab: {
+      auto* tab = new TabControl(client_);
+      tab->setGeometry(r);
+      return tab;
+    }
+  }
+  return nullptr;
+}
+
+QWidget* Dialog::Item(int id) const {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+void Dialog::Fetch() {
+  DataExchange dx(*this, true);
+  DoDataExchange(dx);
+}
+
+void Dialog::Push() {
+  DataExchange dx(*this, false);
+  DoDataExchange(dx);
+}
+
+int Dialog::DoModal() {
+  if (ModalInterceptor* seam = ModalInterceptor::Current()) return seam->Run(*this);
+  return exec();
+}
+
+void Dialog::EnableItem(int id, bool enable) {
+  if (QWidget* w = Item(id)) w->setEnabled(enable);
+}
+
+bool Dialog::IsChecked(int id) const {
+  auto* button = qobject_cast<QAbstractButton*>(Item(id));
+  return button != nullptr && button->isChecked();
+}
+
+void Dialog::SetChecked(int id, bool checked) {
+  auto* button = qobject_cast<QAbstractButton*>(Item(id));
+  if (button == nullptr) return;
+  QButtonGroup* group = button->group();
+  // An exclusive group refuses to uncheck its checked button; the platform's
+  // radios can be unchecked one by one.
+  if (!checked && group != nullptr && group->exclusive() && button->isChecked()) {
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+    return;
+  }
+  button->setChecked(checked);
+}
+
+void Dialog::OnClicked(int id, std::function<void()> handler) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Item(id))) {
+    connect(button, &QAbstractButton::clicked, this, [h = std::move(handler)] { h(); });
+  }
+}
+
+void Dialog::OnSelChange(int id, std::function<void()> handler) {
+  if (auto* combo = qobject_cast<QComboBox*>(Item(id))) {
+    connect(combo, &QComboBox::activated, this, [h = std::move(handler)] { h(); });
+  }
+}
+
+void Dialog::OnEditChange(int id, std::function<void()> handler) {
+  if (auto* edit = qobject_cast<QLineEdit*>(Item(id))) {
+    connect(edit, &QLineEdit::textChanged, this, [h = std::move(handler)] { h(); });
+  }
+}
+
+QAction* Dialog::AddCommand(int command, const QString& text) {
+  auto* action = new QAction(text, this);
+  commands_[command] = action;
+  connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+  return action;
+}
+
+QAction* Dialog::CommandAction(int command) const {
+  auto it = commands_.find(command);
+  return it == commands_.end() ? nullptr : it->second;
+}
+
+void Dialog::OnCommand(int command, std::function<void()> handler) {
+  command_handlers_[command] = std::move(handler);
+}
+
+void Dialog::RunCommand(int command) {
+  auto it = command_handlers_.find(command);
+  if (it != command_handlers_.end()) it->second();
+}
+
+void Dialog::OnOK() {
+  Fetch();
+  accept();
+}
+
+void Dialog::OnCancel() { reject(); }
+
+void Dialog::OnShowChanged(bool) {}
+
+void Dialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (isWindow() && (tmpl_.style & kCentred) && parentWidget() == nullptr) {
+    if (QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  if (!event->spontaneous()) OnShowChanged(true);
+}
+
+void Dialog::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous()) OnShowChanged(false);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  if (!IsEscapeOrEnter(event)) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (swallow_keys_) return;
+  if (event->key() == Qt::Key_Escape) {
+    OnCancel();
+  } else {
+    OnOK();
+  }
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+  // The close box and Alt+F4 take the cancel path.
+  event->ignore();
+  OnCancel();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+  if (swallow_keys_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (IsEscapeOrEnter(key) && widget != nullptr && (widget == this || isAncestorOf(widget))) {
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace dlg

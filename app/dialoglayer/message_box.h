@@ -1,0 +1,48 @@
+// Modal message boxes with an OK button.
+//
+// MessageBox() shows the text exactly as given (plain text, blanks kept) with
+// the information icon or none. A test installs a MessageRecorder: every box
+// is then recorded and answered with OK without showing a window.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace dlg {
+
+enum class BoxIcon { None, Information };
+
+struct ShownBox {
+  QString text;
+  BoxIcon icon;
+};
+
+// Shows a modal box with an OK button; returns when it is dismissed.
+void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::None);
+
+// While alive, records every box instead of showing it (innermost recorder
+// wins). Window thread only.
+class MessageRecorder {
+ public:
+  MessageRecorder();
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  std::vector<QString> Texts() const;
+  void Clear() { boxes_.clear(); }
+  // Called for every recorded box, after recording it (e.g. to act while the
+  // "box" is up, as a user would).
+  std::function<void(const ShownBox&)> on_box;
+
+ private:
+  friend void MessageBox(QWidget*, const QString&, BoxIcon);
+  std::vector<ShownBox> boxes_;
+  MessageRecorder* outer_;
+};
+
+}  // namespace dlg

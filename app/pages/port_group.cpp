@@ -1,0 +1,136 @@
+#include "port_group.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "busy_cursor.h"
+#include "combo_list.h"
+#include "comwire.h"
+#include "message_box.h"
+#include "portmap.h"
+
+PortLineSettings PortSelection{};
+int32_t SelectedPortIndex = -1;
+int32_t SelectedBaudIndex = kDefaultBaudIndex;
+uint32_t PortOpenFlag = 0;
+uint32_t SecondPortOpenFlag = 0;
+uint8_t BusyFlag = 0;
+OpenedPortRecord OpenedPortSettings{};
+
+void ResetPortState() {
+  std::memset(&PortSelection, 0, sizeof PortSelection);
+  PortSelection.dataBits = 8;
+  PortSelection.parity = 0;
+  PortSelection.stopBits = kStopOne;
+  PortSelection.baudRate = 0;
+  PortSelection.flowFlags = kFlowNone;
+  PortOpenFlag = 0;
+  OpenedPortSettings.selection = PortSelection;
+  OpenedPortSettings.openFlag = PortOpenFlag;
+  SecondPortOpenFlag = 0;
+  SelectedPortIndex = -1;
+  SelectedBaudIndex = kDefaultBaudIndex;
+}
+
+void FillComList(QComboBox* combo) {
+  combo->clear();
+  std::vector<portmap::PortEntry> ports = portmap::ListPorts();
+  for (const portmap::PortEntry& port : ports) {
+    if (port.com_name.empty() || port.com_name.size() >= sizeof PortSelection.portName) continue;
+    dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
+  }
+}
+
+namespace {
+
+QComboBox* Combo(const dlg::Dialog& page, int id) { return page.ItemAs<QComboBox>(id); }
+
+}  // namespace
+
+void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids) {
+  QComboBox* com = Combo(page, ids.com);
+  if (com->count() > 0 && com->currentIndex() < 0) SelectedPortIndex = 0;
+  com->setCurrentIndex(SelectedPortIndex < com->count() ? SelectedPortIndex : -1);
+  QComboBox* baud = Combo(page, ids.baud);
+  baud->setCurrentIndex(SelectedBaudIndex < baud->count() ? SelectedBaudIndex : -1);
+  QComboBox* parity = Combo(page, ids.parity);
+  parity->setCurrentIndex(PortSelection.parity < parity->count() ? PortSelection.parity : -1);
+  if (PortSelection.stopBits == kStopOne) {
+    page.SetChecked(ids.stopOne, true);
+    page.SetChecked(ids.stopTwo, false);
+  } else if (PortSelection.stopBits == kStopTwo) {
+    page.SetChecked(ids.stopOne, false);
+    page.SetChecked(ids.stopTwo, true);
+  }
+  if (PortSelection.flowFlags == kFlowHandshake) {
+    page.SetChecked(ids.flowEnabled, true);
+    page.SetChecked(ids.flowDisabled, false);
+  } else if (PortSelection.flowFlags == kFlowNone) {
+    page.SetChecked(ids.flowEnabled, false);
+    page.SetChecked(ids.flowDisabled, true);
+  }
+}
+
+CPortPage::CPortPage(const dlg::DialogTemplate& tmpl, QWidget* parent, const PortGroupIds& ids,
+                     const char* open_error)
+    : dlg::Dialog(tmpl, parent), ids_(ids), open_error_(QString::fromUtf8(open_error)) {
+  SwallowEscapeEnter(true);
+  dlg::WatchBusyCursor(this, [] { return BusyFlag != 0; });
+  OnSelChange(ids_.com, [this] { OnPortSelChange(); });
+  OnSelChange(ids_.baud, [this] { OnBaudSelChange(); });
+  OnSelChange(ids_.parity, [this] { OnParitySelChange(); });
+  OnClicked(ids_.flowEnabled, [this] { OnFlowEnabled(); });
+  OnClicked(ids_.flowDisabled, [this] { OnFlowDisabled(); });
+  OnClicked(ids_.stopOne, [this] { OnStopOne(); });
+  OnClicked(ids_.stopTwo, [this] { OnStopTwo(); });
+}
+
+void CPortPage::FillPortList() { FillComList(Combo(*this, ids_.com)); }
+
+void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(*this, ids_); }
+
+int CPortPage::OpenSelectedPort() {
+  std::memset(PortSelection.portName, 0, sizeof PortSelection.portName);
+  const QByteArray name = dlg::SelectedText(Combo(*this, ids_.com)).toUtf8();
+  // The list holds only names that fit; without a selection the name stays
+  // empty and the open fails like one of a missing port.
+  std::memcpy(PortSelection.portName, name.constData(),
+              std::min<std::size_t>(std::size_t(name.size()), sizeof PortSelection.portName - 1));
+  const QByteArray baud = dlg::SelectedText(Combo(*this, ids_.baud)).toLatin1();
+  PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
+  PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
+  int r = 0;
+  if (PortSelection.portName[0] != '\0') {
+    r = gComOpen(PortSelection.portName, PortSelection.dataBits, PortSelection.parity,
+                 PortSelection.stopBits, PortSelection.baudRate, PortSelection.flowFlags);
+  }
+  if (r == 0) {
+    dlg::MessageBox(this, open_error_);
+    return 0;
+  }
+  PortOpenFlag = 1;
+  return 1;
+}
+
+void CPortPage::OnPortSelChange() {
+  Fetch();
+  SelectedPortIndex = Combo(*this, ids_.com)->currentIndex();
+}
+
+void CPortPage::OnBaudSelChange() {
+  Fetch();
+  SelectedBaudIndex = Combo(*this, ids_.baud)->currentIndex();
+}
+
+void CPortPage::OnParitySelChange() {
+  Fetch();
+  PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
+}
+
+void CPortPage::OnFlowEnabled() { PortSelection.flowFlags = kFlowHandshake; }
+void CPortPage::OnFlowDisabled() { PortSelection.flowFlags = kFlowNone; }
+void CPortPage::OnStopOne() { PortSelection.stopBits = kStopOne; }
+void CPortPage::OnStopTwo() { PortSelection.stopBits = kStopTwo; }

@@ -1,0 +1,186 @@
+#include "vatrolink_dlg.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QTabBar>
+#include <QUrl>
+#include <cstring>
+
+#include "about_dlg.h"
+#include "bitmaps.h"
+#include "comwire.h"
+#include "device_connect_dlg.h"
+#include "device_paring_dlg.h"
+#include "device_set_dlg.h"
+#include "message_box.h"
+#include "module_settings.h"
+#include "port_group.h"
+#include "resource.h"
+#include "tab_control.h"
+#include "templates.h"
+
+namespace {
+// The pages sit below the tab buttons, in the tab control's coordinates.
+constexpr int kPageTop = 25;
+}  // namespace
+
+CVatrolinkDlg::CVatrolinkDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
+  setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
+  SwallowEscapeEnter(true);
+  OnInitDialog();
+}
+
+CVatrolinkDlg::~CVatrolinkDlg() { OnDestroy(); }
+
+void CVatrolinkDlg::OnInitDialog() {
+  m_tab = ItemAs<dlg::TabControl>(res::IDC_TAB);
+
+  // Window managers keep their window menu to themselves: the About entry
+  // of the window menu is offered by a right click on the menu bar or the
+  // tab strip instead.
+  const QString about_text = res::LoadString(res::IDS_ABOUTBOX);
+  if (!about_text.isEmpty()) {
+    m_windowMenu = new QMenu(this);
+    m_windowMenu->addAction(AddCommand(res::IDM_ABOUTBOX, about_text));
+    for (QWidget* strip : {static_cast<QWidget*>(MenuBar()), static_cast<QWidget*>(m_tab->Bar())}) {
+      strip->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(strip, &QWidget::customContextMenuRequested, this,
+              [this, strip](const QPoint& at) { m_windowMenu->popup(strip->mapToGlobal(at)); });
+    }
+    OnCommand(res::IDM_ABOUTBOX, [this] { OnSysCommand(res::IDM_ABOUTBOX); });
+  }
+
+  OnCommand(res::ID_FILE_SAVE_SETTINGS, [this] { OnSaveSettingsFile(); });
+  OnCommand(res::ID_FILE_LOAD_SETTINGS, [this] { OnLoadSettingsFile(); });
+  OnCommand(res::ID_FILE_EXIT, [this] { OnExit(); });
+  OnCommand(res::ID_HELP_USER_MANUAL, [this] { OnUserManual(); });
+  OnCommand(res::ID_HELP_ABOUT, [this] { OnAbout(); });
+
+  // Shared state starts fresh with every main window.
+  ResetPortState();
+  std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
+
+  CreatePages();
+
+  m_deviceWatch = std::make_unique<portmap::DeviceWatch>();
+  if (m_deviceWatch->Start()) {
+    m_deviceNotifier = new QSocketNotifier(m_deviceWatch->Fd(), QSocketNotifier::Read, this);
+    connect(m_deviceNotifier, &QSocketNotifier::activated, this, [this] { OnDeviceChange(); });
+  }
+}
+
+void CVatrolinkDlg::CreatePages() {
+  m_tab->DeleteAllItems();
+  m_tab->InsertItem(0, QStringLiteral("Local Device Settings"));
+  m_tab->InsertItem(1, QStringLiteral("Device Pairing"));
+  m_tab->InsertItem(2, QStringLiteral("Device Connection"));
+
+  m_deviceSetPage = new CDeviceSetDlg(m_tab);
+  m_deviceParingPage = new CDeviceParingDlg(m_tab);
+  m_deviceConnectPage = new CDeviceConnectDlg(m_tab);
+  for (int i = 0; i < 3; ++i) {
+    CPortPage* page = Page(i);
+    page->move(0, kPageTop);
+    page->FillPortList();
+    page->setVisible(i == 0);
+  }
+  connect(m_tab, &dlg::TabControl::SelChanging, this, &CVatrolinkDlg::OnTabChanging);
+  connect(m_tab, &dlg::TabControl::SelChanged, this, &CVatrolinkDlg::OnTabChanged);
+}
+
+CPortPage* CVatrolinkDlg::Page(int index) const {
+  switch (index) {
+    case 0:
+      return m_deviceSetPage;
+    case 1:
+      return m_deviceParingPage;
+    case 2:
+      return m_deviceConnectPage;
+    default:
+      return nullptr;
+  }
+}
+
+void CVatrolinkDlg::OnTabChanging(int old_index) {
+  BusyFlag = 0;
+  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
+    gComClose();
+    PortOpenFlag = 0;
+    SecondPortOpenFlag = 0;
+  }
+  if (CPortPage* page = Page(old_index)) page->hide();
+}
+
+void CVatrolinkDlg::OnTabChanged(int new_index) {
+  if (CPortPage* page = Page(new_index)) page->show();
+}
+
+void CVatrolinkDlg::OnSaveSettingsFile() {
+  if (m_tab->GetCurSel() == 0) {
+    m_deviceSetPage->SaveSettingsFile();
+  } else {
+    dlg::MessageBox(this, QStringLiteral(" Please use the Local Device Settings "));
+  }
+}
+
+void CVatrolinkDlg::OnLoadSettingsFile() {
+  if (m_tab->GetCurSel() == 0) {
+    m_deviceSetPage->LoadSettingsFile();
+  } else {
+    dlg::MessageBox(this, QStringLiteral(" Please use the Local Device Settings "));
+  }
+}
+
+void CVatrolinkDlg::OnExit() {
+  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
+    gComClose();
+    PortOpenFlag = 0;
+    SecondPortOpenFlag = 0;
+  }
+  dlg::Dialog::OnOK();
+}
+
+void CVatrolinkDlg::OnUserManual() {
+  // Opened with the desktop's viewer; a missing file or viewer stays silent.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Vatrolink_manual.pdf"))));
+}
+
+void CVatrolinkDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
+
+void CVatrolinkDlg::OnSysCommand(int id) {
+  if ((id & 0xFFF0) == res::IDM_ABOUTBOX) OnAbout();
+}
+
+void CVatrolinkDlg::OnDeviceChange() {
+  const std::vector<portmap::DeviceWatch::Change> changes = m_deviceWatch->Collect();
+  if (changes.empty()) return;
+  m_deviceSetPage->FillPortList();
+  m_deviceParingPage->FillBothPortLists();
+  m_deviceConnectPage->FillPortList();
+  for (const portmap::DeviceWatch::Change& change : changes) {
+    dlg::MessageBox(this,
+                    change.arrived ? QStringLiteral("  Deivce is arrival !!  ")
+                                   : QStringLiteral("  Deivce is removed !!  "),
+                    dlg::BoxIcon::Information);
+  }
+}
+
+void CVatrolinkDlg::OnDestroy() {
+  if (m_deviceNotifier != nullptr) m_deviceNotifier->setEnabled(false);
+  // The pairing page's second module is closed too: nothing may keep the
+  // port once the window is gone.
+  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
+  delete m_deviceSetPage;
+  m_deviceSetPage = nullptr;
+  delete m_deviceParingPage;
+  m_deviceParingPage = nullptr;
+  delete m_deviceConnectPage;
+  m_deviceConnectPage = nullptr;
+}

@@ -1,0 +1,67 @@
+// The main window: menu bar, tab control with the three pages, the About
+// entry of the window's context menu and the serial device watch.
+//
+// The pages are created at initialisation and live until the window is
+// destroyed; exactly one is visible. Every tab change, File > Exit and the
+// destruction of the window close the serial port.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "device_watch.h"
+#include "dialog.h"
+
+class QMenu;
+class QSocketNotifier;
+class CPortPage;
+class CDeviceSetDlg;
+class CDeviceParingDlg;
+class CDeviceConnectDlg;
+namespace dlg {
+class TabControl;
+}
+
+class CVatrolinkDlg : public dlg::Dialog {
+  Q_OBJECT
+ public:
+  explicit CVatrolinkDlg(QWidget* parent = nullptr);
+  ~CVatrolinkDlg() override;
+
+  // Menu commands.
+  void OnSaveSettingsFile();
+  void OnLoadSettingsFile();
+  void OnExit();
+  void OnUserManual();
+  void OnAbout();
+  // The window-menu equivalent: a command ID of the About entry (16) opens
+  // the About box.
+  void OnSysCommand(int id);
+  // Serial devices came or went: refill every page's COM lists and tell the
+  // user once per port.
+  void OnDeviceChange();
+
+  // Tab changes, in the two steps the tab control reports.
+  void OnTabChanging(int old_index);
+  void OnTabChanged(int new_index);
+
+  dlg::TabControl* m_tab = nullptr;
+  CDeviceSetDlg* m_deviceSetPage = nullptr;
+  CDeviceParingDlg* m_deviceParingPage = nullptr;
+  CDeviceConnectDlg* m_deviceConnectPage = nullptr;
+
+  // The window-menu equivalent (context menu of the menu bar and tab strip);
+  // nullptr when string 101 is empty.
+  QMenu* m_windowMenu = nullptr;
+
+  // The page shown for tab `index`, nullptr for any other index.
+  CPortPage* Page(int index) const;
+
+ private:
+  void OnInitDialog();
+  void CreatePages();
+  void OnDestroy();
+
+  std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
+  QSocketNotifier* m_deviceNotifier = nullptr;
+};

@@ -1,0 +1,198 @@
+// The dialog layer: templates to widgets, bitmap buttons, data exchange,
+// keys, message boxes and the event wait.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "app_test_support.h"
+#include "bitmap_button.h"
+#include "combo_list.h"
+#include "dialog.h"
+#include "event_wait.h"
+#include "message_box.h"
+
+namespace {
+
+using dlg::ControlKind;
+
+struct DluCase {
+  int dlu_x, dlu_y, base_x, base_y, px_x, px_y;
+};
+
+TEST(DialogUnits, MapByTheFontsBaseUnits) {
+  const DluCase cases[] = {
+      {457, 292, 7, 15, 800, 548},  // a page: its background picture exactly
+      {303, 155, 7, 15, 530, 291},  // Advanced Settings (picture 530 x 290)
+      {44, 15, 7, 15, 77, 28},      // Port Open before it takes its face's size
+      {8, 8, 7, 15, 14, 15},        // a radio
+      {196, 105, 6, 13, 294, 171},  // the wait notice, 8-point font
+      {0, 0, 7, 15, 0, 0},
+  };
+  for (const DluCase& c : cases) {
+    EXPECT_EQ(dlg::DluToPixelsX(c.dlu_x, c.base_x), c.px_x) << c.dlu_x;
+    EXPECT_EQ(dlg::DluToPixelsY(c.dlu_y, c.base_y), c.px_y) << c.dlu_y;
+  }
+}
+
+const char* const kItems[] = {"COM2", "COM10", "com3", "COM1"};
+const dlg::ControlTemplate kControls[] = {
+    {ControlKind::Edit, 10, 10, 10, 60, 12},
+    {ControlKind::DropList, 11, 10, 30, 60, 60, dlg::kSorted, "", 0, kItems},
+    {ControlKind::GroupBox, -1, 80, 10, 40, 40},
+    {ControlKind::Radio, 12, 85, 15, 8, 8},
+    {ControlKind::Radio, 13, 85, 30, 8, 8},
+    {ControlKind::CheckBox, 14, 100, 15, 8, 10},
+    {ControlKind::BitmapButton, 15, 10, 60, 44, 15, 0, "Port Open"},
+};
+const dlg::DialogTemplate kTestTemplate = {900, "Test", 200, 100, "Microsoft Sans Serif", 9, 7, 15,
+                                           dlg::kCaption, kControls};
+
+class ExchangeDialog : public dlg::Dialog {
+ public:
+  ExchangeDialog() : dlg::Dialog(kTestTemplate, nullptr) {}
+  char pin[9] = {};
+  int checked = 0;
+
+ protected:
+  void DoDataExchange(dlg::DataExchange& dx) override {
+    dx.Text(10, pin, sizeof pin, 8);
+    dx.Check(14, checked);
+  }
+};
+
+TEST(Dialog, BuildsControlsFoundByTheirIds) {
+  ExchangeDialog dialog;
+  EXPECT_EQ(dialog.size(), QSize(350, 188));
+  ASSERT_NE(dialog.ItemAs<QLineEdit>(10), nullptr);
+  EXPECT_EQ(dialog.Item(10)->geometry(), QRect(18, 19, 105, 23));
+  EXPECT_EQ(dialog.Item(99), nullptr);
+  // Sorted by text, as the platform's sorted lists: COM10 before COM2.
+  auto* list = dialog.ItemAs<QComboBox>(11);
+  EXPECT_EQ(apptest::Entries(list), (QStringList{"COM1", "COM10", "COM2", "com3"}));
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(dlg::AddListEntry(list, "COM11"), 2);
+  EXPECT_EQ(list->currentIndex(), -1);
+  // Radios after a group box form one group; SetChecked may uncheck both.
+  dialog.SetChecked(12, true);
+  dialog.SetChecked(13, true);
+  EXPECT_FALSE(dialog.IsChecked(12));
+  dialog.SetChecked(13, false);
+  EXPECT_FALSE(dialog.IsChecked(12) || dialog.IsChecked(13));
+}
+
+TEST(Dialog, ExchangesDataOnlyWhenAsked) {
+  ExchangeDialog dialog;
+  auto* edit = dialog.ItemAs<QLineEdit>(10);
+  std::strcpy(dialog.pin, "1234");
+  dialog.checked = 1;
+  dialog.Push();
+  EXPECT_EQ(edit->text(), "1234");
+  EXPECT_TRUE(dialog.IsChecked(14));
+  EXPECT_EQ(edit->maxLength(), 8);
+  edit->setMaxLength(32767);
+  edit->setText("123456789");  // longer than the member allows
+  dialog.SetChecked(14, false);
+  EXPECT_STREQ(dialog.pin, "1234");
+  dialog.Fetch();
+  EXPECT_STREQ(dialog.pin, "12345678");
+  EXPECT_EQ(dialog.checked, 0);
+  // A multi-byte character that does not fit whole is left out.
+  edit->setText(QString::fromUtf8("1234567\xC3\xA9"));
+  dialog.Fetch();
+  EXPECT_STREQ(dialog.pin, "1234567");
+}
+
+TEST(BitmapButton, ShowsOnlyItsFaceInEveryState) {
+  ExchangeDialog dialog;
+  auto* button = dialog.ItemAs<dlg::BitmapButton>(15);
+  ASSERT_NE(button, nullptr);
+  button->LoadFace(162);
+  button->SizeToFace();
+  const QImage face = QImage(":/skin/162.png").convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(face.isNull());
+  EXPECT_EQ(button->size(), face.size());
+  EXPECT_EQ(button->text(), "Port Open");  // kept, never drawn
+  auto drawn = [&] { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_EQ(drawn(), face);
+  button->setDown(true);
+  EXPECT_EQ(drawn(), face);
+  button->setDown(false);
+  button->setEnabled(false);
+  EXPECT_EQ(drawn(), face);
+  // A new face replaces the old one, size included.
+  button->LoadFace(154);
+  button->SizeToFace();
+  EXPECT_EQ(button->size(), QSize(141, 25));
+  EXPECT_EQ(button->Face(), 154);
+}
+
+struct KeyCase {
+  bool swallow;
+  int key;
+  bool stays_open;
+  int result;
+};
+
+TEST(Dialog, EscapeAndEnterAreSwallowedOrEndTheRun) {
+  const KeyCase cases[] = {
+      {true, Qt::Key_Escape, true, -1},
+      {true, Qt::Key_Return, true, -1},
+      {true, Qt::Key_Enter, true, -1},
+      {false, Qt::Key_Escape, false, QDialog::Rejected},
+      {false, Qt::Key_Return, false, QDialog::Accepted},
+  };
+  for (const KeyCase& c : cases) {
+    ExchangeDialog dialog;
+    dialog.SwallowEscapeEnter(c.swallow);
+    dialog.setResult(-1);
+    dialog.show();
+    auto* edit = dialog.ItemAs<QLineEdit>(10);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(c.key));
+    EXPECT_EQ(dialog.isVisible(), c.stays_open) << c.key << " swallow " << c.swallow;
+    EXPECT_EQ(dialog.result(), c.result) << c.key << " swallow " << c.swallow;
+  }
+}
+
+TEST(MessageBox, RecorderKeepsTheExactTextAndIcon) {
+  dlg::MessageRecorder recorder;
+  dlg::MessageBox(nullptr, "  Deivce is arrival !!  ", dlg::BoxIcon::Information);
+  dlg::MessageBox(nullptr, " Please. Retry Port Open ");
+  ASSERT_EQ(recorder.Boxes().size(), 2u);
+  EXPECT_EQ(recorder.Boxes()[0].text, "  Deivce is arrival !!  ");
+  EXPECT_EQ(recorder.Boxes()[0].icon, dlg::BoxIcon::Information);
+  EXPECT_EQ(recorder.Boxes()[1].text, " Please. Retry Port Open ");
+  EXPECT_EQ(recorder.Boxes()[1].icon, dlg::BoxIcon::None);
+}
+
+TEST(EventWait, BlocksUntilWokenOrTheBoundRunsOut) {
+  // Once the pending events are handled, a wait lasts its whole bound.
+  QElapsedTimer clock;
+  QElapsedTimer total;
+  total.start();
+  int woken = 1;
+  while (woken == 1 && total.elapsed() < 5000) {
+    clock.start();
+    woken = dlg::WaitForEvents(300);
+  }
+  EXPECT_EQ(woken, 0);
+  EXPECT_GE(clock.elapsed(), 290);
+
+  // A wake-up from another thread ends a long wait early.
+  // (A wake-up that comes before the wait starts is kept for it.)
+  clock.restart();
+  std::thread waker([] { dlg::WakeWaiter(); });
+  woken = 0;
+  while ((woken = dlg::WaitForEvents(10000)) == 0 && clock.elapsed() < 10000) {
+  }
+  waker.join();
+  EXPECT_EQ(woken, 1);
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The port group: its list filling, its shared state across pages and the
+// open with the chosen line settings.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+#include <termios.h>
+
+#include <memory>
+
+#include "app_test_support.h"
+#include "comwire.h"
+#include "device_connect_dlg.h"
+#include "device_paring_dlg.h"
+#include "device_set_dlg.h"
+#include "message_box.h"
+#include "virtual_module.h"
+
+namespace {
+
+class PortGroupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetPortState(); }
+  void TearDown() override {
+    gComClose();
+    PortOpenFlag = 0;
+  }
+  // Chooses `text` in a list as the user does (selection-change handler included).
+  static void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+};
+
+TEST_F(PortGroupTest, ListsPortsInTextOrderAndSkipsNamesThatCannotOpen) {
+  apptest::PtyLink com58("COM58"), com6("COM6"), com600("COM600");
+  ASSERT_TRUE(com58.Link() && com6.Link() && com600.Link());
+  CDeviceSetDlg settings(nullptr);
+  CDeviceParingDlg paring(nullptr);
+  settings.FillPortList();
+  paring.FillBothPortLists();
+  for (QComboBox* list : {settings.m_comList, paring.m_masterComList, paring.m_slaveComList}) {
+    const QStringList entries = apptest::Entries(list);
+    EXPECT_LT(entries.indexOf("COM58"), entries.indexOf("COM6"));
+    EXPECT_GE(entries.indexOf("COM58"), 0);
+    EXPECT_FALSE(entries.contains("COM600"));
+    QStringList sorted = entries;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(entries, sorted);
+    EXPECT_EQ(list->currentIndex(), -1);
+  }
+}
+
+TEST_F(PortGroupTest, ChoicesOnOnePageAreWhatTheNextPageShows) {
+  apptest::PtyLink com6("COM6");
+  ASSERT_TRUE(com6.Link());
+  CDeviceSetDlg settings(nullptr);
+  CDeviceConnectDlg connect(nullptr);
+  settings.FillPortList();
+  connect.FillPortList();
+  // A first show selects the first port.
+  connect.show();
+  connect.hide();
+  settings.show();
+  EXPECT_EQ(settings.m_baudList->currentText(), "115200");
+  EXPECT_EQ(SelectedPortIndex, 0);
+
+  Choose(settings.m_comList, "COM6");
+  Choose(settings.m_baudList, "9600");
+  Choose(settings.m_parityList, "Even");
+  QTest::mouseClick(settings.Item(1007), Qt::LeftButton);  // Two
+  QTest::mouseClick(settings.Item(1004), Qt::LeftButton);  // Enabled
+  EXPECT_EQ(PortSelection.stopBits, kStopTwo);
+  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(PortSelection.parity, 2);
+  settings.hide();
+
+  connect.show();
+  EXPECT_EQ(connect.m_comList->currentText(), "COM6");
+  EXPECT_EQ(connect.m_baudList->currentText(), "9600");
+  EXPECT_EQ(connect.m_parityList->currentText(), "Even");
+  EXPECT_TRUE(connect.IsChecked(1007) && !connect.IsChecked(1006));
+  EXPECT_TRUE(connect.IsChecked(1004) && !connect.IsChecked(1005));
+}
+
+TEST_F(PortGroupTest, OpensWithTheChosenLineSettings) {
+  vmod::Options options;
+  options.com_name = "COM57";
+  options.initial.ATL = '3';  // 38400
+  options.initial.ATC = '0';
+  options.initial.ATK = '0';
+  vmod::VirtualModule module;
+  ASSERT_TRUE(module.Start(options)) << module.Error();
+  CDeviceSetDlg settings(nullptr);
+  settings.FillPortList();
+  settings.show();
+  Choose(settings.m_comList, "COM57");
+  Choose(settings.m_baudList, "38400");
+
+  ASSERT_EQ(settings.OpenSelectedPort(), 1);
+  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_STREQ(PortSelection.portName, "COM57");
+  EXPECT_EQ(PortSelection.baudRate, 38400u);
+  EXPECT_EQ(PortSelection.dataBits, 8);
+  EXPECT_EQ(gComStatus(), 1);
+  EXPECT_TRUE(module.LineMatches());
+  termios line{};
+  const int fd = open(module.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(tcgetattr(fd, &line), 0);
+  close(fd);
+  EXPECT_EQ(cfgetospeed(&line), speed_t(B38400));
+}
+
+TEST_F(PortGroupTest, FailedOpenShowsThePagesMessage) {
+  apptest::PtyLink dangling("COM59");
+  ASSERT_TRUE(dangling.Link());
+  CDeviceSetDlg settings(nullptr);
+  CDeviceParingDlg paring(nullptr);
+  CDeviceConnectDlg connect(nullptr);
+  struct Case {
+    CPortPage* page;
+    const char* message;
+  } cases[] = {{&settings, "Port Open Error!!"}, {&paring, "Port open error!!"}, {&connect, "Port open error!!"}};
+  for (const Case& c : cases) {
+    c.page->FillPortList();
+    auto* list = c.page->ItemAs<QComboBox>(c.page->GroupIds().com);
+    for (bool with_selection : {false, true}) {
+      // Without a selection; then with a port whose device went away.
+      list->setCurrentIndex(with_selection ? list->findText("COM59") : -1);
+      if (with_selection) dangling.Unlink();
+      dlg::MessageRecorder boxes;
+      EXPECT_EQ(c.page->OpenSelectedPort(), 0);
+      EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.message});
+      EXPECT_EQ(PortOpenFlag, 0u);
+      EXPECT_EQ(gComStatus(), 0);
+      if (with_selection) {
+        ASSERT_TRUE(dangling.Link());
+      }
+    }
+  }
+}
+
+}  // namespace
