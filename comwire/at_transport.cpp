@@ -22,6 +22,11 @@ uint64_t TimeoutWindow(int32_t seconds) {
 // While bytes stream in, the UI still gets a look-in this often.
 constexpr uint32_t kBytesPerPump = 64;
 
+// The reply buffer has no size argument; every caller passes one as large as
+// the command buffer. Keep one byte free so a zero-filled buffer still ends in
+// a terminator, and drop what a runaway line sends beyond that.
+constexpr int32_t kReplyKeep = static_cast<int32_t>(kCommandSize) - 1;
+
 }  // namespace
 
 namespace comwire {
@@ -70,7 +75,7 @@ COMWIRE_API int VatroBT_WaitResponse(uint8_t* buffer, int32_t* length, int32_t s
   for (;;) {
     uint8_t byte;
     if (gComReadByte(&byte) != 0) {
-      buffer[count++] = byte;
+      if (count < kReplyKeep) buffer[count++] = byte;
       arrived = true;
       last_byte = Tick();
       // The echo is tested at this one count only.

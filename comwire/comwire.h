@@ -165,9 +165,11 @@ COMWIRE_API void gComSetTestClock(uint32_t start_tick, uint32_t speed_percent);
  *   Time and cancel are tested only when no byte is waiting: a line that
  *   never falls silent keeps the wait going. With seconds <= 0 and no reply
  *   only a cancel ends it.
- *   Precondition: `buffer` has room for the longest reply (the library does
- *   not know its size and does not terminate it; zero-fill it beforehand for
- *   a NUL-terminated text).
+ *   Precondition: `buffer` holds 4096 bytes. At most 4095 reply bytes are
+ *   kept; later bytes of a reply that never pauses are taken from the line
+ *   and dropped (they still keep the silence window open). The library does
+ *   not terminate the reply: zero-fill the buffer beforehand for a
+ *   NUL-terminated text.
  * VatroBT_PollResponse: always 1 (also with no port open).
  * VatroBT_CmdCancel: makes a running or the next wait return 0 as soon as no
  *   byte is waiting; stays set until the next command is sent. Any thread. */

@@ -165,6 +165,18 @@ TEST_F(AtTest, CommandDropsStaleBytesAlsoThoseHeldBackByAFullRing) {
   EXPECT_EQ(r.text(), "OK\r\n");
 }
 
+TEST_F(AtTest, RunawayReplyIsCutToTheBuffer) {
+  // 5000 bytes without a pause: 4095 are kept, the rest dropped, and the
+  // buffer's last byte is never written (the fixture's buffer is 4096 bytes).
+  ASSERT_EQ(Send("ATI1\r"), 1);
+  Answer(5, {{0, std::string(5000, 'x')}});
+  Reply r = Wait(2);
+  Join();
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.length, 4095);
+  EXPECT_EQ(r.buffer[4095], 0);
+}
+
 TEST_F(AtTest, CommandsNeedAnOpenPortAndRoomInTheBuffer) {
   EXPECT_EQ(VatroBT_PollResponse(), 1);
   std::vector<uint8_t> huge(4096, 'A');
