@@ -4,8 +4,10 @@
 
 namespace dlg {
 
+QString BitmapPath(int id) { return QStringLiteral(":/skin/%1.png").arg(id); }
+
 QPixmap LoadBitmap(int id) {
-  const QString key = QStringLiteral(":/skin/%1.png").arg(id);
+  const QString key = BitmapPath(id);
   QPixmap pixmap;
   if (!QPixmapCache::find(key, &pixmap) && pixmap.load(key)) QPixmapCache::insert(key, pixmap);
   return pixmap;

@@ -12,6 +12,8 @@ namespace dlg {
 
 // The bitmap with resource ID `id` (a null pixmap when there is none).
 QPixmap LoadBitmap(int id);
+// Where bitmap `id` is found.
+QString BitmapPath(int id);
 
 // Icon group `group` (all its sizes), from ":/skin/icon<group>_<size>.png".
 QIcon LoadIconGroup(int group);

@@ -20,6 +20,7 @@
 #include "bitmaps.h"
 #include "combo_list.h"
 #include "modal_seam.h"
+#include "picture_control.h"
 #include "tab_control.h"
 
 namespace dlg {
@@ -174,11 +175,9 @@ QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
   const QString text = QString::fromUtf8(c.text);
   switch (c.kind) {
     case ControlKind::Picture: {
-      auto* label = new QLabel(client_);
-      QPixmap pixmap = LoadBitmap(c.bitmap);
-      label->setPixmap(pixmap);
-      label->setGeometry(QRect(r.topLeft(), pixmap.isNull() ? r.size() : pixmap.size()));
-      return label;
+      auto* picture = new PictureControl(c.bitmap, r.size(), client_);
+      picture->move(r.topLeft());
+      return picture;
     }
     case ControlKind::Static: {
       auto* label = new QLabel(text, client_);

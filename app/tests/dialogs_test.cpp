@@ -14,6 +14,7 @@
 #include "device_set_dlg.h"
 #include "message_dlg.h"
 #include "modal_seam.h"
+#include "picture_control.h"
 #include "module_settings.h"
 #include "resource.h"
 
@@ -113,12 +114,12 @@ TEST(AboutDlg, ShowsLogoNameAndClosesWithOkEnterOrEscape) {
     CAboutDlg about;
     about.show();
     QStringList texts;
-    bool logo = false;
-    for (QLabel* label : about.findChildren<QLabel*>()) {
-      texts << label->text();
-      logo = logo || (!label->pixmap().isNull() && label->pixmap().size() == QSize(52, 16));
-    }
-    EXPECT_TRUE(logo);
+    for (QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
+    auto pictures = about.findChildren<dlg::PictureControl*>();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0]->Bitmap(), res::IDB_LOGO);
+    EXPECT_EQ(pictures[0]->size(), QSize(52, 16));
+    EXPECT_EQ(pictures[0]->Picture().size(), QSize(52, 16));
     EXPECT_TRUE(texts.contains("Vatrolink, Version 1.0"));
     auto* ok = about.ItemAs<QPushButton>(res::IDOK);
     ASSERT_NE(ok, nullptr);
