@@ -10,6 +10,11 @@
 //
 // Results follow the command layer: 1 done, 0 stopped; the operation that
 // failed has shown its own message box. Window thread only.
+//
+// Save Setting and Factory Reset run with BusyFlag set. The main window
+// clears it, and closes the port, when the user changes tabs in the middle:
+// the steps then stop before their next reopen instead of opening the port
+// behind the page that is no longer shown.
 #pragma once
 
 #include <cstdint>

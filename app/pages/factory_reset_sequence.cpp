@@ -36,6 +36,7 @@ void TakeFactoryValues(ModuleSettings& w) {
 }
 
 int FollowFactoryLine() {
+  if (BusyFlag == 0) return 0;  // the tab changed: the port stays closed
   if (ReopenPort(OpenedPortSettings.selection, OpenedPortSettings.openFlag) == 0) return 0;
   DelayWithMessages(500);
   return 1;
@@ -90,6 +91,8 @@ void CDeviceSetDlg::OnFactoryReset() {
 
   CurrentSettings = w;
   ConfirmedSettings = w;
+  // A tab change closed the port under the sequence and cleared BusyFlag.
+  if (BusyFlag == 0) OpenedPortSettings.openFlag = 0;
   PortSelection = OpenedPortSettings.selection;
   PortOpenFlag = OpenedPortSettings.openFlag;
   ShowModuleSettings();

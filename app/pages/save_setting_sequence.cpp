@@ -23,8 +23,9 @@ int WriteField(const ModuleSettings& w, const char* key) {
 }
 
 // The module now listens at a new line setting: follow it. A failed open
-// ends the sequence with the port closed.
+// ends the sequence with the port closed; so does a tab change meanwhile.
 int FollowLine() {
+  if (BusyFlag == 0) return 0;  // the tab changed: the port stays closed
   const int opened = ReopenPort(OpenedPortSettings.selection, PortOpenFlag);
   OpenedPortSettings.openFlag = PortOpenFlag;
   if (opened == 0) ShowMessageBox(devset::kPortOpenError);

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QTimer>
 
+#include <thread>
+
 #include "app_test_support.h"
 #include "at_exchange.h"
 #include "device_set_steps.h"
@@ -283,6 +285,29 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   EXPECT_EQ(boxes_.Boxes()[0].icon, dlg::BoxIcon::Information);
   EXPECT_EQ(std::memcmp(&before, &CurrentSettings, sizeof before), 0);
   EXPECT_EQ(Page()->LoadSettingsFile(), 0);
+}
+
+TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
+  Page()->FillPortList();
+  Choose(Page()->m_comList, kComName);
+  Page()->m_portOpenButton->click();
+  ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+  module_.ClearTranscript();
+  // The user picks another tab while the page waits for the module's restart.
+  std::thread user([this] {
+    if (module_.WaitForMode(vmod::Mode::kBusy, 10s) && module_.WaitForMode(vmod::Mode::kCommand, 10s)) {
+      QMetaObject::invokeMethod(window_.get(), [this] { window_->m_tab->Select(1); }, Qt::QueuedConnection);
+    }
+  });
+  Page()->m_factoryResetButton->click();
+  user.join();
+
+  EXPECT_EQ(Lines(), std::vector<std::string>{"ATZ0"});
+  EXPECT_EQ(BoxTexts(), std::vector<QString>{" Factory Reset Fail !! "});
+  EXPECT_EQ(window_->m_tab->GetCurSel(), 1);
+  EXPECT_EQ(gComStatus(), 0);
+  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(BusyFlag, 0);
 }
 
 }  // namespace

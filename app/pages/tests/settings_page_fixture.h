@@ -29,6 +29,9 @@
 #include "resource.h"
 #include "virtual_module.h"
 
+// Readable failures for the recorded message texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace devset_test {
 
 inline constexpr uint32_t kSpeed = 250;
