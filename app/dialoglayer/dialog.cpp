@@ -46,10 +46,12 @@ bool IsEscapeOrEnter(const QKeyEvent* key) {
 
 QFont TemplateFont(const DialogTemplate& tmpl) {
   QFont font;
-  // The template faces are not found on every desktop; DejaVu Sans matches
-  // their metrics closely enough at these sizes.
-  font.setFamilies({QString::fromUtf8(tmpl.font_face), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Droid Sans Fallback")});
+  // The template faces belong to another platform; asking the font system
+  // for them first would cost a substitution search at every start. DejaVu
+  // Sans matches their metrics closely enough at these sizes; the fallback
+  // face carries the Korean of the window menu's entry.
+  (void)tmpl.font_face;
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Droid Sans Fallback")});
   font.setPixelSize((tmpl.font_points * 96 + 36) / 72);
   return font;
 }

@@ -30,9 +30,11 @@ void CDeviceParingDlg::SetFace(dlg::BitmapButton* button, int bitmap_id) {
   button->SizeToFace();
 }
 
-void CDeviceParingDlg::FillBothPortLists() {
-  FillComList(m_masterComList);
-  FillComList(m_slaveComList);
+void CDeviceParingDlg::FillBothPortLists() { FillBothPortLists(portmap::ListPorts()); }
+
+void CDeviceParingDlg::FillBothPortLists(const std::vector<portmap::PortEntry>& ports) {
+  FillComList(m_masterComList, ports);
+  FillComList(m_slaveComList, ports);
 }
 
 void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {

@@ -20,9 +20,11 @@ class CDeviceParingDlg : public CPortPage {
  public:
   explicit CDeviceParingDlg(QWidget* parent);
 
-  // Refills both COM lists from the machine's serial ports.
+  // Refills both COM lists from the machine's serial ports (or from `ports`).
   void FillBothPortLists();
-  void FillPortList() override { FillBothPortLists(); }
+  void FillBothPortLists(const std::vector<portmap::PortEntry>& ports);
+  using CPortPage::FillPortList;
+  void FillPortList(const std::vector<portmap::PortEntry>& ports) override { FillBothPortLists(ports); }
 
   // Button handlers.
   void OnMasterPortOpen();

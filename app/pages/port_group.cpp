@@ -35,9 +35,8 @@ void ResetPortState() {
   SelectedBaudIndex = kDefaultBaudIndex;
 }
 
-void FillComList(QComboBox* combo) {
+void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports) {
   combo->clear();
-  std::vector<portmap::PortEntry> ports = portmap::ListPorts();
   for (const portmap::PortEntry& port : ports) {
     if (port.com_name.empty() || port.com_name.size() >= sizeof PortSelection.portName) continue;
     dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
@@ -88,7 +87,11 @@ CPortPage::CPortPage(const dlg::DialogTemplate& tmpl, QWidget* parent, const Por
   OnClicked(ids_.stopTwo, [this] { OnStopTwo(); });
 }
 
-void CPortPage::FillPortList() { FillComList(Combo(*this, ids_.com)); }
+void CPortPage::FillPortList() { FillPortList(portmap::ListPorts()); }
+
+void CPortPage::FillPortList(const std::vector<portmap::PortEntry>& ports) {
+  FillComList(Combo(*this, ids_.com), ports);
+}
 
 void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(*this, ids_); }
 

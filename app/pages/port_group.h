@@ -8,8 +8,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "dialog.h"
+#include "portmap.h"
 
 class QComboBox;
 
@@ -55,10 +57,10 @@ struct PortGroupIds {
 inline constexpr PortGroupIds kPortGroupIds = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1025};
 inline constexpr PortGroupIds kConnectPortGroupIds = {1048, 1049, 1050, 1004, 1005, 1006, 1007, 1025};
 
-// Refills `combo` with the machine's COM names in text order (COM10 before
+// Refills `combo` with the COM names of `ports` in text order (COM10 before
 // COM2). Names that do not fit the 5-character port name are left out: they
 // could not be opened.
-void FillComList(QComboBox* combo);
+void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
 
 // Puts the shared state into one group's controls (see CPortPage).
 void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids);
@@ -73,8 +75,10 @@ class CPortPage : public dlg::Dialog {
 
   const PortGroupIds& GroupIds() const { return ids_; }
 
-  // Refills the COM list from the machine's serial ports.
-  virtual void FillPortList();
+  // Refills the COM list(s) from the machine's serial ports, or from a list
+  // of them the caller already has.
+  void FillPortList();
+  virtual void FillPortList(const std::vector<portmap::PortEntry>& ports);
   // Puts the shared state into the page's controls: selects the first COM
   // entry when none is chosen yet, then the chosen COM, baud and parity
   // entries, the stop-bit radio for 0 / 2 and the flow radio for 0 / 6.

@@ -64,13 +64,14 @@ void CVatrolinkDlg::OnInitDialog() {
   ResetPortState();
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
 
-  CreatePages();
-
+  // The watch lists the ports once for all pages.
   m_deviceWatch = std::make_unique<portmap::DeviceWatch>();
   if (m_deviceWatch->Start()) {
     m_deviceNotifier = new QSocketNotifier(m_deviceWatch->Fd(), QSocketNotifier::Read, this);
     connect(m_deviceNotifier, &QSocketNotifier::activated, this, [this] { OnDeviceChange(); });
   }
+  CreatePages();
+
 }
 
 void CVatrolinkDlg::CreatePages() {
@@ -85,7 +86,11 @@ void CVatrolinkDlg::CreatePages() {
   for (int i = 0; i < 3; ++i) {
     CPortPage* page = Page(i);
     page->move(0, kPageTop);
-    page->FillPortList();
+    if (m_deviceNotifier != nullptr) {
+      page->FillPortList(m_deviceWatch->Ports());
+    } else {
+      page->FillPortList();
+    }
     page->setVisible(i == 0);
   }
   connect(m_tab, &dlg::TabControl::SelChanging, this, &CVatrolinkDlg::OnTabChanging);
@@ -161,9 +166,9 @@ void CVatrolinkDlg::OnSysCommand(int id) {
 void CVatrolinkDlg::OnDeviceChange() {
   const std::vector<portmap::DeviceWatch::Change> changes = m_deviceWatch->Collect();
   if (changes.empty()) return;
-  m_deviceSetPage->FillPortList();
-  m_deviceParingPage->FillBothPortLists();
-  m_deviceConnectPage->FillPortList();
+  m_deviceSetPage->FillPortList(m_deviceWatch->Ports());
+  m_deviceParingPage->FillBothPortLists(m_deviceWatch->Ports());
+  m_deviceConnectPage->FillPortList(m_deviceWatch->Ports());
   for (const portmap::DeviceWatch::Change& change : changes) {
     dlg::MessageBox(this,
                     change.arrived ? QStringLiteral("  Deivce is arrival !!  ")

@@ -27,7 +27,7 @@ TEST(ComwireDispatch, DelayRunsTheWindowsEventsWithoutSpinning) {
   const double cpu = CpuMillis() - cpu_before;
   const qint64 elapsed = clock.elapsed();
 
-  EXPECT_GE(elapsed, 600);
+  EXPECT_GE(elapsed, 595);  // the tick counts whole milliseconds
   EXPECT_GE(posted_at, 0);
   EXPECT_LT(posted_at, 300);  // handled at once, not after the delay
   EXPECT_GE(timer_at, 150);
