@@ -51,7 +51,7 @@ QFont TemplateFont(const DialogTemplate& tmpl) {
   // Sans matches their metrics closely enough at these sizes; the fallback
   // face carries the Korean of the window menu's entry.
   (void)tmpl.font_face;
-  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Droid Sans Fallback")});
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic")});
   font.setPixelSize((tmpl.font_points * 96 + 36) / 72);
   return font;
 }

@@ -45,6 +45,7 @@ void CVatrolinkDlg::OnInitDialog() {
   const QString about_text = res::LoadString(res::IDS_ABOUTBOX);
   if (!about_text.isEmpty()) {
     m_windowMenu = new QMenu(this);
+    m_windowMenu->setFont(font());  // a window of its own: it does not inherit the font
     m_windowMenu->addAction(AddCommand(res::IDM_ABOUTBOX, about_text));
     for (QWidget* strip : {static_cast<QWidget*>(MenuBar()), static_cast<QWidget*>(m_tab->Bar())}) {
       strip->setContextMenuPolicy(Qt::CustomContextMenu);

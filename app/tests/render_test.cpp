@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMenu>
 #include <QTabBar>
 
 #include "about_dlg.h"
@@ -35,6 +36,12 @@ TEST(Render, EveryPageDialogAndNotice) {
     EXPECT_EQ(SaveShot(window.Page(tab), names[tab]), QSize(800, 548));
     SaveShot(&window, QStringLiteral("main_window_tab%1.png").arg(tab));
   }
+  // The window-menu equivalent with its Korean entry.
+  window.m_windowMenu->popup(window.mapToGlobal(QPoint(10, 10)));
+  apptest::Settle();
+  SaveShot(window.m_windowMenu, "window_menu_about_entry.png");
+  window.m_windowMenu->hide();
+
   CAdvancedDlg advanced;
   advanced.show();
   EXPECT_EQ(SaveShot(&advanced, "dialog_advanced_settings.png"), QSize(530, 291));
