@@ -3,7 +3,7 @@
 // This file holds the page's controls, its data exchange, its show handler
 // and the small handlers; the command sequences (Port Open with the module
 // read, Transmit, Save Setting, Factory Reset, the settings file) live in
-// device_set_sequences.cpp.
+// device_set_sequences.cpp and the files it lists.
 #pragma once
 
 #include <QString>

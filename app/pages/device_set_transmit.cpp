@@ -15,8 +15,8 @@ namespace {
 // The command part of a Transmit: the first three characters.
 constexpr std::size_t kCommandPartSize = 256;
 constexpr std::size_t kCommandPartLength = 3;
-// The rest and the carriage return; the longest text that fits is refused
-// past this rather than sent cut short.
+// The rest, the carriage return and a terminator. A longer text is refused
+// rather than sent cut short.
 constexpr std::size_t kArgumentPartSize = 1028;
 
 void SetTransmitFaces(CDeviceSetDlg& page, bool running) {
