@@ -1,5 +1,6 @@
 #include "bitmaps.h"
 
+#include <QFile>
 #include <QPixmapCache>
 
 namespace dlg {
@@ -17,8 +18,8 @@ QIcon LoadIconGroup(int group) {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 256}) {
     const QString name = QStringLiteral(":/skin/icon%1_%2.png").arg(group).arg(size);
-    QPixmap pixmap(name);
-    if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    // Decoded when a size is asked for, not at start-up.
+    if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
   }
   return icon;
 }
