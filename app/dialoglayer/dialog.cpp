@@ -145,6 +145,9 @@ QRect Dialog::PixelRect(const ControlTemplate& c) const {
 void Dialog::Build() {
   int menu_height = 0;
   if (tmpl_.menu != nullptr) {
+    // The menu bar belongs to the window. Asking the desktop for a global
+    // menu bar first costs a bus round trip at every start.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     menu_bar_ = new QMenuBar(this);
     menu_bar_->setNativeMenuBar(false);
     for (const PopupTemplate& popup : tmpl_.menu->popups) {
