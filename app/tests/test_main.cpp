@@ -8,6 +8,7 @@
 
 #include "comwire_dispatch.h"
 #include "message_box.h"
+#include "qt_host_ui.h"
 #include "vatrolink_app.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +20,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitVatrolinkApp();
   InstallComwireDispatch();
+  // The command layer's boxes go through the program's message boxes, as in
+  // the program itself.
+  QtHostUi host_ui;
+  SetHostUi(&host_ui);
   // No test may hang on a box nobody answers: unexpected boxes are recorded.
   dlg::MessageRecorder unexpected_boxes;
   const int result = RUN_ALL_TESTS();
+  SetHostUi(nullptr);
   RemoveComwireDispatch();
   return result;
 }
