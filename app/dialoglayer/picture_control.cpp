@@ -1,6 +1,5 @@
 #include "picture_control.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 #include "bitmaps.h"
@@ -9,7 +8,7 @@ namespace dlg {
 
 PictureControl::PictureControl(int bitmap_id, const QSize& fallback, QWidget* parent)
     : QWidget(parent), bitmap_id_(bitmap_id) {
-  const QSize size = QImageReader(BitmapPath(bitmap_id)).size();
+  const QSize size = BitmapSize(bitmap_id);
   resize(size.isValid() ? size : fallback);
 }
 

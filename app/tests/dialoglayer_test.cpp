@@ -11,6 +11,7 @@
 
 #include "app_test_support.h"
 #include "bitmap_button.h"
+#include "bitmaps.h"
 #include "combo_list.h"
 #include "dialog.h"
 #include "event_wait.h"
@@ -129,6 +130,29 @@ TEST(BitmapButton, ShowsOnlyItsFaceInEveryState) {
   button->SizeToFace();
   EXPECT_EQ(button->size(), QSize(141, 25));
   EXPECT_EQ(button->Face(), 154);
+}
+
+// Icon groups decode a size only when it is asked for; what they give must
+// be what an icon holding every size up front gives.
+TEST(IconGroup, AnswersLikeAnIconWithEverySizeRead) {
+  const QIcon lazy = dlg::LoadIconGroup(128);
+  ASSERT_FALSE(lazy.isNull());
+  QIcon eager;
+  for (int size : {16, 24, 32, 48, 256}) {
+    eager.addPixmap(QPixmap(QStringLiteral(":/skin/icon128_%1.png").arg(size), "PNG"));
+  }
+  EXPECT_EQ(lazy.availableSizes(), eager.availableSizes());
+  auto image = [](const QIcon& icon, int size, QIcon::Mode mode) {
+    return icon.pixmap(QSize(size, size), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  // Exact sizes, sizes between (the next larger, scaled down), above the
+  // largest and below the smallest; asked out of order, disabled too.
+  for (int size : {48, 20, 16, 300, 8, 256, 33}) {
+    EXPECT_EQ(lazy.actualSize(QSize(size, size)), eager.actualSize(QSize(size, size))) << size;
+    EXPECT_EQ(image(lazy, size, QIcon::Normal), image(eager, size, QIcon::Normal)) << size;
+    EXPECT_EQ(image(lazy, size, QIcon::Disabled), image(eager, size, QIcon::Disabled)) << size;
+  }
+  EXPECT_TRUE(dlg::LoadIconGroup(999).isNull());
 }
 
 struct KeyCase {
