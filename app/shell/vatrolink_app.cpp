@@ -9,21 +9,38 @@
 #include "resource.h"
 #include "vatrolink_dlg.h"
 
-void InitVatrolinkApp() {
+namespace {
+
+void InitStyleAndNames() {
   // One look on every desktop: the skin is drawn for it.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setApplicationName(QStringLiteral("Vatrolink"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
-  QApplication::setWindowIcon(dlg::LoadIconGroup(res::IDR_PROGRAM_ICON));
+}
+
+void InitAppIcon() { QApplication::setWindowIcon(dlg::LoadIconGroup(res::IDR_PROGRAM_ICON)); }
+
+}  // namespace
+
+void InitVatrolinkApp() {
+  InitStyleAndNames();
+  InitAppIcon();
 }
 
 int RunVatrolink() {
-  InitVatrolinkApp();
+  InitStyleAndNames();
   InstallComwireDispatch();
   QtHostUi host_ui;
   SetHostUi(&host_ui);
   {
     CVatrolinkDlg dialog;
+    // The main window has an icon of its own, but an X window is created
+    // with the application's icon and only then given its own: every size
+    // of the application icon would be decoded and sent just to be replaced.
+    // So the main window is created first and the application icon, which
+    // serves the other windows, set after.
+    dialog.winId();
+    InitAppIcon();
     dialog.DoModal();
   }
   SetHostUi(nullptr);
