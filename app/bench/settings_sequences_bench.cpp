@@ -33,6 +33,7 @@
 #include "message_box.h"
 #include "module_settings.h"
 #include "qt_host_ui.h"
+#include "resource.h"
 #include "vatrolink_app.h"
 #include "virtual_module.h"
 
@@ -96,15 +97,16 @@ class Bench {
 
   // Back to the start settings with the port open at them and the page read.
   bool Reset() {
-    if (PortOpenFlag != 0) page_.m_portOpenButton->click();
+    if (PortOpenFlag != 0) page_.ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     module_.SetSettings(StartSettings());
     ResetPortState();
     page_.hide();
     page_.show();
-    page_.m_comList->setCurrentIndex(page_.m_comList->findText(kComName));
-    emit page_.m_comList->activated(page_.m_comList->currentIndex());
+    auto* com = page_.ItemAs<QComboBox>(res::IDC_COM_LIST);
+    com->setCurrentIndex(com->findText(kComName));
+    emit com->activated(com->currentIndex());
     boxes_.Clear();
-    page_.m_portOpenButton->click();
+    page_.ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     return PortOpenFlag == 1 && boxes_.Boxes().empty();
   }
   bool Succeeded() const { return boxes_.Texts() == std::vector<QString>{" Success "}; }
@@ -188,17 +190,18 @@ void RunReference(benchmark::State& state, const Sequence& seq, int slot) {
 }
 // The sequence behind `button`, compared with reference `slot`.
 void RunSequence(benchmark::State& state, const Sequence& seq, int slot,
-                 dlg::BitmapButton* CDeviceSetDlg::*button) {
-  Measure(state, seq, [button](Bench& b) { (b.Page().*button)->click(); }, g_reference_ms[slot], false);
+                 int button) {
+  Measure(state, seq, [button](Bench& b) { b.Page().ItemAs<dlg::BitmapButton>(button)->click(); },
+          g_reference_ms[slot], false);
 }
 
 BENCHMARK_CAPTURE(RunReference, SaveSettingReference, kSave, 0)
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(RunSequence, SaveSetting, kSave, 0, &CDeviceSetDlg::m_saveSettingButton)
+BENCHMARK_CAPTURE(RunSequence, SaveSetting, kSave, 0, res::IDC_SAVE_SETTING)
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(RunReference, FactoryResetReference, kFactoryReset, 1)
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(RunSequence, FactoryReset, kFactoryReset, 1, &CDeviceSetDlg::m_factoryResetButton)
+BENCHMARK_CAPTURE(RunSequence, FactoryReset, kFactoryReset, 1, res::IDC_FACTORY_RESET)
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -20,6 +20,11 @@ void BitmapButton::SizeToFace() {
   if (!face_.isNull()) resize(face_.size());
 }
 
+void BitmapButton::SetFace(int bitmap_id) {
+  LoadFace(bitmap_id);
+  SizeToFace();
+}
+
 QSize BitmapButton::sizeHint() const { return face_.isNull() ? size() : face_.size(); }
 
 void BitmapButton::paintEvent(QPaintEvent*) {

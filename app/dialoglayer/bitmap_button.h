@@ -21,6 +21,8 @@ class BitmapButton : public QAbstractButton {
   int Face() const { return face_id_; }
   // Resizes the button to the face's pixel size, keeping its position.
   void SizeToFace();
+  // Both: the face `bitmap_id`, and the button sized to it.
+  void SetFace(int bitmap_id);
 
   QSize sizeHint() const override;
 

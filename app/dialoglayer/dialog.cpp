@@ -290,6 +290,15 @@ void Dialog::EnableItem(int id, bool enable) {
   if (QWidget* w = Item(id)) w->setEnabled(enable);
 }
 
+void Dialog::EnableItems(std::initializer_list<int> ids, bool enable) {
+  for (int id : ids) EnableItem(id, enable);
+}
+
+void Dialog::CheckRadioPair(int checked, int unchecked) {
+  SetChecked(checked, true);
+  SetChecked(unchecked, false);
+}
+
 bool Dialog::IsChecked(int id) const {
   auto* button = qobject_cast<QAbstractButton*>(Item(id));
   return button != nullptr && button->isChecked();

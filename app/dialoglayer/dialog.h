@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -80,11 +81,14 @@ class Dialog : public QDialog {
   // its result: QDialog::Accepted for OK, QDialog::Rejected otherwise.
   int DoModal();
 
-  // Enable or disable one control.
+  // Enable or disable one control, or every control of a list.
   void EnableItem(int id, bool enable);
+  void EnableItems(std::initializer_list<int> ids, bool enable);
   // Check state of a radio button or check box.
   bool IsChecked(int id) const;
   void SetChecked(int id, bool checked);
+  // A radio pair: `checked` on, `unchecked` off.
+  void CheckRadioPair(int checked, int unchecked);
 
   // Handlers (the dialog's message map).
   void OnClicked(int id, std::function<void()> handler);

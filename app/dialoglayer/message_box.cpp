@@ -7,9 +7,18 @@ namespace dlg {
 
 namespace {
 MessageRecorder* g_recorder = nullptr;  // window thread only
-}
+bool g_ended = false;                   // window thread only
+}  // namespace
 
-MessageRecorder::MessageRecorder() : outer_(g_recorder) { g_recorder = this; }
+void EndMessageBoxes() { g_ended = true; }
+void ResumeMessageBoxes() { g_ended = false; }
+
+// A test's recorder starts with boxes shown, whatever a main window of an
+// earlier test did at its end.
+MessageRecorder::MessageRecorder() : outer_(g_recorder) {
+  g_recorder = this;
+  g_ended = false;
+}
 
 MessageRecorder::~MessageRecorder() { g_recorder = outer_; }
 
@@ -20,6 +29,7 @@ std::vector<QString> MessageRecorder::Texts() const {
 }
 
 void MessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
+  if (g_ended) return;
   if (g_recorder != nullptr) {
     MessageRecorder* recorder = g_recorder;
     recorder->boxes_.push_back({text, icon});

@@ -23,6 +23,13 @@ struct ShownBox {
 // Shows a modal box with an OK button; returns when it is dismissed.
 void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::None);
 
+// The program is ending (its main window is gone or going): from now on
+// MessageBox shows and records nothing, so an operation that was running
+// ends quietly instead of holding the process with a box. ResumeMessageBoxes
+// undoes it for the next main window (tests create several).
+void EndMessageBoxes();
+void ResumeMessageBoxes();
+
 // While alive, records every box instead of showing it (innermost recorder
 // wins). Window thread only.
 class MessageRecorder {

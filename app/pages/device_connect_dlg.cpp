@@ -19,7 +19,7 @@ CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
   m_cancelSearchButton = ItemAs<dlg::BitmapButton>(res::IDC_CANCEL_SEARCH);
   m_connectButton = ItemAs<dlg::BitmapButton>(res::IDC_CONNECT);
 
-  SetFace(m_portOpenButton, res::IDB_PORT_OPEN);
+  m_portOpenButton->SetFace(res::IDB_PORT_OPEN);
   // Button releases inside the list select the caret's line.
   m_deviceList->viewport()->installEventFilter(this);
 
@@ -29,16 +29,11 @@ CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
   OnClicked(res::IDC_CONNECT, [this] { OnConnect(); });
 }
 
-void CDeviceConnectDlg::SetFace(dlg::BitmapButton* button, int bitmap_id) {
-  button->LoadFace(bitmap_id);
-  button->SizeToFace();
-}
-
 void CDeviceConnectDlg::OnShowChanged(bool) {
-  SetFace(m_portOpenButton, res::IDB_PORT_OPEN);
-  SetFace(m_searchButton, res::IDB_SEARCH_GREY);
-  SetFace(m_cancelSearchButton, res::IDB_CANCEL_SEARCH_GREY);
-  SetFace(m_connectButton, res::IDB_CONNECT_GREY);
+  m_portOpenButton->SetFace(res::IDB_PORT_OPEN);
+  m_searchButton->SetFace(res::IDB_SEARCH_GREY);
+  m_cancelSearchButton->SetFace(res::IDB_CANCEL_SEARCH_GREY);
+  m_connectButton->SetFace(res::IDB_CONNECT_GREY);
   Connected = 0;
   ApplyPortSelection();
   m_portOpenButton->setText(QStringLiteral("Port Open"));

@@ -43,8 +43,6 @@ class CDeviceConnectDlg : public CPortPage {
   uint8_t Searching = 0;
   uint8_t Connected = 0;
 
-  static void SetFace(dlg::BitmapButton* button, int bitmap_id);
-
  protected:
   void OnShowChanged(bool shown) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

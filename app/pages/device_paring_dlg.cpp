@@ -17,17 +17,12 @@ CDeviceParingDlg::CDeviceParingDlg(QWidget* parent)
   m_slavePortOpenButton = ItemAs<dlg::BitmapButton>(res::IDC_SLAVE_PORT_OPEN);
   m_paringButton = ItemAs<dlg::BitmapButton>(res::IDC_PARING);
 
-  SetFace(m_masterPortOpenButton, res::IDB_PORT_OPEN);
-  SetFace(m_slavePortOpenButton, res::IDB_PORT_OPEN);
+  m_masterPortOpenButton->SetFace(res::IDB_PORT_OPEN);
+  m_slavePortOpenButton->SetFace(res::IDB_PORT_OPEN);
 
   OnClicked(res::IDC_PORT_OPEN, [this] { OnMasterPortOpen(); });
   OnClicked(res::IDC_SLAVE_PORT_OPEN, [this] { OnSlavePortOpen(); });
   OnClicked(res::IDC_PARING, [this] { OnParing(); });
-}
-
-void CDeviceParingDlg::SetFace(dlg::BitmapButton* button, int bitmap_id) {
-  button->LoadFace(bitmap_id);
-  button->SizeToFace();
 }
 
 void CDeviceParingDlg::FillBothPortLists() { FillBothPortLists(portmap::ListPorts()); }
@@ -49,9 +44,9 @@ void CDeviceParingDlg::OnShowChanged(bool) {
   SlaveSequenceRunning = 0;
   MasterReady = 0;
   SlaveReady = 0;
-  SetFace(m_masterPortOpenButton, res::IDB_PORT_OPEN);
-  SetFace(m_slavePortOpenButton, res::IDB_PORT_OPEN);
-  SetFace(m_paringButton, res::IDB_PARING_GREY);
+  m_masterPortOpenButton->SetFace(res::IDB_PORT_OPEN);
+  m_slavePortOpenButton->SetFace(res::IDB_PORT_OPEN);
+  m_paringButton->SetFace(res::IDB_PARING_GREY);
   m_paringButton->setEnabled(false);
   MasterSettings = CurrentSettings;
   SlaveSettings = CurrentSettings;

@@ -32,7 +32,10 @@ class CDeviceParingDlg : public CPortPage {
   void OnParing();
 
   // The slave group's control identifiers (its lists have no handlers).
-  static constexpr PortGroupIds kSlaveGroupIds = {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1026};
+  static constexpr PortGroupIds kSlaveGroupIds = {
+      res::IDC_SLAVE_COM_LIST,       res::IDC_SLAVE_BAUD_LIST, res::IDC_SLAVE_PARITY_LIST,
+      res::IDC_SLAVE_FLOW_ENABLED,   res::IDC_SLAVE_FLOW_DISABLED, res::IDC_SLAVE_STOP_ONE,
+      res::IDC_SLAVE_STOP_TWO,       res::IDC_SLAVE_PORT_OPEN};
 
   // Controls.
   QComboBox* m_masterComList;
@@ -58,8 +61,6 @@ class CDeviceParingDlg : public CPortPage {
   uint32_t SlaveReady = 0;
   ModuleSettings MasterSettings{};
   ModuleSettings SlaveSettings{};
-
-  static void SetFace(dlg::BitmapButton* button, int bitmap_id);
 
  protected:
   void DoDataExchange(dlg::DataExchange& dx) override;

@@ -6,89 +6,161 @@
 #include <cstring>
 
 #include "advanced_dlg.h"
+#include "bitmap_button.h"
+#include "busy_cursor.h"
+#include "control_states.h"
+#include "device_set_internal.h"
+#include "message_box.h"
 #include "message_dlg.h"
 #include "module_settings.h"
 #include "resource.h"
 #include "templates.h"
 
-CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
-    : CPortPage(res::Template(res::IDD_DEVICE_SET), parent, kPortGroupIds, "Port Open Error!!") {
-  m_comList = ItemAs<QComboBox>(res::IDC_COM_LIST);
-  m_baudList = ItemAs<QComboBox>(res::IDC_BAUD_LIST);
-  m_parityList = ItemAs<QComboBox>(res::IDC_PARITY_LIST);
-  m_portOpenButton = ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN);
-  m_saveSettingButton = ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING);
-  m_factoryResetButton = ItemAs<dlg::BitmapButton>(res::IDC_FACTORY_RESET);
-  m_advancedButton = ItemAs<dlg::BitmapButton>(res::IDC_ADVANCED_SETTINGS);
-  m_transmitButton = ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT);
-  m_log = ItemAs<QTextEdit>(res::IDC_LOG);
+using namespace res;
 
-  SetFace(m_portOpenButton, res::IDB_PORT_OPEN);
+namespace {
+
+using Row = dlg::ControlState;
+constexpr int kKeep = dlg::kKeepFace;
+
+// The port set but the COM list, and the settings set.
+#define LINE_CONTROLS(on)                                                                   \
+  {IDC_BAUD_LIST, kKeep, on}, {IDC_PARITY_LIST, kKeep, on}, {IDC_FLOW_ENABLED, kKeep, on},  \
+      {IDC_FLOW_DISABLED, kKeep, on}, {IDC_STOP_ONE, kKeep, on}, {IDC_STOP_TWO, kKeep, on}
+#define EDITABLE_SETTINGS(on)                                                                    \
+  {IDC_DEVICE_NAME, kKeep, on}, {IDC_PIN_CODE, kKeep, on}, {IDC_BONDED_ADDRESS, kKeep, on},      \
+      {IDC_NON_DISCOVERABLE, kKeep, on}, {IDC_DISCOVERABLE, kKeep, on},                          \
+      {IDC_MASTER_ROLE, kKeep, on}, {IDC_SLAVE_ROLE, kKeep, on}
+
+constexpr Row kShownClosed[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN, true},           {IDC_TRANSMIT, IDB_TRANSMIT_GREY, false},
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING_GREY, false}, {IDC_FACTORY_RESET, IDB_FACTORY_RESET_GREY, false},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED_GREY, false}, {IDC_COM_LIST, kKeep, true},
+    LINE_CONTROLS(true),                             {IDC_DEVICE_ADDRESS, kKeep, false},
+    EDITABLE_SETTINGS(false)};
+constexpr Row kShownOpen[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_GREY, true},      {IDC_TRANSMIT, IDB_TRANSMIT, true},
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING, true},     {IDC_FACTORY_RESET, IDB_FACTORY_RESET, true},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED, true},    {IDC_COM_LIST, kKeep, false},
+    LINE_CONTROLS(false),                           {IDC_DEVICE_ADDRESS, kKeep, true},
+    EDITABLE_SETTINGS(true)};
+// Transmit keeps its state: it answers "Please. Port Open" on a closed port.
+constexpr Row kClosed[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN, true},           {IDC_TRANSMIT, IDB_TRANSMIT_GREY, true},
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING_GREY, false}, {IDC_FACTORY_RESET, IDB_FACTORY_RESET_GREY, false},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED_GREY, false}, {IDC_COM_LIST, kKeep, true},
+    {IDC_DEVICE_ADDRESS, kKeep, false},             EDITABLE_SETTINGS(false)};
+constexpr Row kRetry[] = {{IDC_PORT_OPEN, IDB_PORT_OPEN, true}, {IDC_COM_LIST, kKeep, true}};
+constexpr Row kOpenRead[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},      {IDC_TRANSMIT, IDB_TRANSMIT, true},
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING, true},     {IDC_FACTORY_RESET, IDB_FACTORY_RESET, true},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED, true},    {IDC_COM_LIST, kKeep, false},
+    LINE_CONTROLS(true),                            {IDC_DEVICE_ADDRESS, kKeep, true},
+    EDITABLE_SETTINGS(true)};
+constexpr Row kSaving[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_GREY, false},      {IDC_SAVE_SETTING, IDB_SAVE_SETTING_DARK, false},
+    {IDC_FACTORY_RESET, IDB_FACTORY_RESET_GREY, false}, {IDC_ADVANCED_SETTINGS, IDB_ADVANCED_GREY, false},
+    {IDC_TRANSMIT, IDB_TRANSMIT_GREY, false},        LINE_CONTROLS(false),
+    EDITABLE_SETTINGS(false)};
+constexpr Row kResetting[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_GREY, false},      {IDC_SAVE_SETTING, IDB_SAVE_SETTING_GREY, false},
+    {IDC_FACTORY_RESET, IDB_FACTORY_RESET_DARK, false}, {IDC_ADVANCED_SETTINGS, IDB_ADVANCED_GREY, false},
+    {IDC_TRANSMIT, IDB_TRANSMIT_GREY, false},        LINE_CONTROLS(false),
+    EDITABLE_SETTINGS(false)};
+// The four buttons stay enabled while Transmit waits; the page's exchange
+// guard keeps them from starting anything.
+constexpr Row kTransmitting[] = {
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING_GREY, true}, {IDC_FACTORY_RESET, IDB_FACTORY_RESET_GREY, true},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED_GREY, true}, {IDC_TRANSMIT, IDB_TRANSMIT_DARK, true}};
+constexpr Row kTransmitted[] = {
+    {IDC_SAVE_SETTING, IDB_SAVE_SETTING, true}, {IDC_FACTORY_RESET, IDB_FACTORY_RESET, true},
+    {IDC_ADVANCED_SETTINGS, IDB_ADVANCED, true}, {IDC_TRANSMIT, IDB_TRANSMIT, true}};
+
+#undef LINE_CONTROLS
+#undef EDITABLE_SETTINGS
+
+std::span<const Row> RowsOf(CDeviceSetDlg::State state) {
+  switch (state) {
+    case CDeviceSetDlg::State::kShownClosed: return kShownClosed;
+    case CDeviceSetDlg::State::kShownOpen: return kShownOpen;
+    case CDeviceSetDlg::State::kClosed: return kClosed;
+    case CDeviceSetDlg::State::kRetry: return kRetry;
+    case CDeviceSetDlg::State::kOpenRead: return kOpenRead;
+    case CDeviceSetDlg::State::kSaving: return kSaving;
+    case CDeviceSetDlg::State::kResetting: return kResetting;
+    case CDeviceSetDlg::State::kTransmitting: return kTransmitting;
+    case CDeviceSetDlg::State::kTransmitted: return kTransmitted;
+  }
+  return {};
+}
+
+}  // namespace
+
+CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
+    : CPortPage(res::Template(IDD_DEVICE_SET), parent, kPortGroupIds, kSettingsPortOpenError) {
+  m_baudList = ItemAs<QComboBox>(IDC_BAUD_LIST);
+  m_parityList = ItemAs<QComboBox>(IDC_PARITY_LIST);
+  m_log = ItemAs<QTextEdit>(IDC_LOG);
+
+  ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->SetFace(IDB_PORT_OPEN);
   m_waitDialog = new CMessageDlg(this);
   m_waitDialog->hide();
 
-  OnClicked(res::IDC_PORT_OPEN, [this] { OnPortOpenClose(); });
-  OnClicked(res::IDC_TRANSMIT, [this] { OnTransmit(); });
-  OnClicked(res::IDC_SAVE_SETTING, [this] { OnSaveSetting(); });
-  OnClicked(res::IDC_FACTORY_RESET, [this] { OnFactoryReset(); });
-  OnClicked(res::IDC_ADVANCED_SETTINGS, [this] { OnAdvancedSettings(); });
-  OnClicked(res::IDC_NON_DISCOVERABLE, [this] { OnNonDiscoverable(); });
-  OnClicked(res::IDC_DISCOVERABLE, [this] { OnDiscoverable(); });
-  OnClicked(res::IDC_MASTER_ROLE, [this] { OnMasterRole(); });
-  OnClicked(res::IDC_SLAVE_ROLE, [this] { OnSlaveRole(); });
+  OnClicked(IDC_PORT_OPEN, [this] { OnPortOpenClose(); });
+  OnClicked(IDC_TRANSMIT, [this] { OnTransmit(); });
+  OnClicked(IDC_SAVE_SETTING, [this] { OnSaveSetting(); });
+  OnClicked(IDC_FACTORY_RESET, [this] { OnFactoryReset(); });
+  OnClicked(IDC_ADVANCED_SETTINGS, [this] { OnAdvancedSettings(); });
+  OnClicked(IDC_NON_DISCOVERABLE, [this] { OnNonDiscoverable(); });
+  OnClicked(IDC_DISCOVERABLE, [this] { OnDiscoverable(); });
+  OnClicked(IDC_MASTER_ROLE, [this] { OnMasterRole(); });
+  OnClicked(IDC_SLAVE_ROLE, [this] { OnSlaveRole(); });
   // Only the user's edits fetch: a push sets the edits one by one, and a
   // fetch on each of those changes would take back the texts not pushed yet.
-  for (int id : {res::IDC_DEVICE_ADDRESS, res::IDC_DEVICE_NAME, res::IDC_PIN_CODE, res::IDC_BONDED_ADDRESS}) {
+  for (int id : {IDC_DEVICE_ADDRESS, IDC_DEVICE_NAME, IDC_PIN_CODE, IDC_BONDED_ADDRESS}) {
     connect(ItemAs<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { Fetch(); });
   }
 }
 
 CDeviceSetDlg::~CDeviceSetDlg() = default;
 
-void CDeviceSetDlg::SetFace(dlg::BitmapButton* button, int bitmap_id) {
-  button->LoadFace(bitmap_id);
-  button->SizeToFace();
-}
+bool CDeviceSetDlg::ExchangeRunning() { return devset::SequenceScope::Running(); }
+
+void CDeviceSetDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf(state)); }
 
 void CDeviceSetDlg::DoDataExchange(dlg::DataExchange& dx) {
-  dx.Text(res::IDC_DEVICE_ADDRESS, m_deviceAddress, sizeof m_deviceAddress, 14);
-  dx.Text(res::IDC_DEVICE_NAME, m_deviceName, sizeof m_deviceName, 31);
-  dx.Text(res::IDC_PIN_CODE, m_pinCode, sizeof m_pinCode, 8);
-  dx.Text(res::IDC_BONDED_ADDRESS, m_bondedAddress, sizeof m_bondedAddress, 14);
-  dx.Text(res::IDC_AT_COMMAND, m_atCommand);
+  dx.Text(IDC_DEVICE_ADDRESS, m_deviceAddress, sizeof m_deviceAddress, 14);
+  dx.Text(IDC_DEVICE_NAME, m_deviceName, sizeof m_deviceName, 31);
+  dx.Text(IDC_PIN_CODE, m_pinCode, sizeof m_pinCode, 8);
+  dx.Text(IDC_BONDED_ADDRESS, m_bondedAddress, sizeof m_bondedAddress, 14);
+  dx.Text(IDC_AT_COMMAND, m_atCommand);
 }
-
-namespace {
-
-// Copies a text field of the settings record into an exchange member.
-template <std::size_t N, std::size_t M>
-void CopyField(char (&member)[N], const char (&field)[M]) {
-  static_assert(N <= M, "member no wider than its field");
-  std::memset(member, 0, N);
-  std::memcpy(member, field, strnlen(field, N - 1));
-}
-
-}  // namespace
 
 void CDeviceSetDlg::OnShowChanged(bool) {
-  const bool open = PortOpenFlag != 0;
-  SetFace(m_portOpenButton, open ? res::IDB_PORT_OPEN_GREY : res::IDB_PORT_OPEN);
-  SetFace(m_transmitButton, open ? res::IDB_TRANSMIT : res::IDB_TRANSMIT_GREY);
-  SetFace(m_saveSettingButton, open ? res::IDB_SAVE_SETTING : res::IDB_SAVE_SETTING_GREY);
-  SetFace(m_factoryResetButton, open ? res::IDB_FACTORY_RESET : res::IDB_FACTORY_RESET_GREY);
-  SetFace(m_advancedButton, open ? res::IDB_ADVANCED : res::IDB_ADVANCED_GREY);
+  EnterState(PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
   ApplyPortSelection();
-  CopyField(m_deviceAddress, CurrentSettings.ATB);
-  CopyField(m_deviceName, CurrentSettings.ATN);
-  CopyField(m_pinCode, CurrentSettings.ATP);
-  CopyField(m_bondedAddress, CurrentSettings.ATD);
-  EnableItems(kPortSet, !open);
-  EnableItems(kSettingsSet, open);
-  for (int id : {res::IDC_SAVE_SETTING, res::IDC_FACTORY_RESET, res::IDC_ADVANCED_SETTINGS, res::IDC_TRANSMIT}) {
-    EnableItem(id, open);
-  }
+  devset::TextToMember(m_deviceAddress, CurrentSettings.ATB);
+  devset::TextToMember(m_deviceName, CurrentSettings.ATN);
+  devset::TextToMember(m_pinCode, CurrentSettings.ATP);
+  devset::TextToMember(m_bondedAddress, CurrentSettings.ATD);
   Push();
   update();
+}
+
+void CDeviceSetDlg::EnterRunningState(State running) {
+  m_waitDialog->show();
+  EnterState(running);
+  dlg::SyncBusyCursors();
+}
+
+void CDeviceSetDlg::LeaveRunningState(const char* message) {
+  // The port as it is now: a reopen may have failed, or the user left the
+  // page and the main window closed it.
+  EnterState(PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
+  m_waitDialog->hide();
+  BusyFlag = 0;
+  dlg::SyncBusyCursors();
+  dlg::MessageBox(this, QString::fromLatin1(message));
 }
 
 void CDeviceSetDlg::OnAdvancedSettings() {

@@ -1,19 +1,23 @@
 // The Local Device Settings page (first tab).
 //
-// This file holds the page's controls, its data exchange, its show handler
-// and the small handlers; the command sequences (Port Open with the module
-// read, Transmit, Save Setting, Factory Reset, the settings file) live in
-// device_set_sequences.cpp and the files it lists.
+// This file holds the page's controls, its data exchange, its show handler,
+// its state tables and the small handlers; the operations the user starts
+// live in files of their own: device_set_open.cpp (Port Open and the read),
+// device_set_transmit.cpp (the AT Command Test box), device_set_file.cpp (the
+// settings file), save_setting_sequence.cpp and factory_reset_sequence.cpp.
+// Their exchanges with the module are window-free (settings_steps.h).
 #pragma once
 
 #include <QString>
 
-#include "bitmap_button.h"
 #include "port_group.h"
 
 class QComboBox;
 class QTextEdit;
 class CMessageDlg;
+namespace dlg {
+class BitmapButton;
+}
 
 class CDeviceSetDlg : public CPortPage {
   Q_OBJECT
@@ -27,9 +31,13 @@ class CDeviceSetDlg : public CPortPage {
   void AppendLog(const QString& text);
   // File menu: save CurrentSettings (as the controls show them) to the
   // settings file / load it. LoadSettingsFile returns 0 when the file could
-  // not be read.
+  // not be read. Both do nothing while an exchange runs (ExchangeRunning).
   void SaveSettingsFile();
   int LoadSettingsFile();
+
+  // The page runs one exchange with the module at a time: the read after
+  // Port Open, a Transmit, Save Setting or Factory Reset.
+  static bool ExchangeRunning();
 
   // Button handlers.
   void OnPortOpenClose();
@@ -43,15 +51,32 @@ class CDeviceSetDlg : public CPortPage {
   void OnMasterRole();
   void OnSlaveRole();
 
-  // Controls.
-  QComboBox* m_comList;
+  // The wait notice shown while Save Setting or Factory Reset runs.
+  CMessageDlg* WaitNotice() const { return m_waitDialog; }
+
+  // The page's states, each one table of faces and enabled controls.
+  enum class State {
+    kShownClosed,   // shown with the port closed
+    kShownOpen,     // shown with the port open
+    kClosed,        // Port Close; Transmit keeps its state
+    kRetry,         // a failed read: the port closed again
+    kOpenRead,      // the module read after Port Open, and after a sequence
+    kSaving,        // Save Setting runs
+    kResetting,     // Factory Reset runs
+    kTransmitting,  // Transmit waits for the reply
+    kTransmitted,   // the reply is in the log
+  };
+  void EnterState(State state);
+
+ private:
+  void DoDataExchange(dlg::DataExchange& dx) override;
+  void OnShowChanged(bool shown) override;
+  // The running state of Save Setting and Factory Reset, and its end.
+  void EnterRunningState(State running);
+  void LeaveRunningState(const char* message);
+
   QComboBox* m_baudList;
   QComboBox* m_parityList;
-  dlg::BitmapButton* m_portOpenButton;
-  dlg::BitmapButton* m_saveSettingButton;
-  dlg::BitmapButton* m_factoryResetButton;
-  dlg::BitmapButton* m_advancedButton;
-  dlg::BitmapButton* m_transmitButton;
   QTextEdit* m_log;
   CMessageDlg* m_waitDialog;
 
@@ -62,20 +87,4 @@ class CDeviceSetDlg : public CPortPage {
   char m_pinCode[9] = {};
   char m_bondedAddress[15] = {};
   QString m_atCommand;
-
-  // The port set (1001-1007) and the settings set (1008-1015).
-  static constexpr int kPortSet[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007};
-  static constexpr int kSettingsSet[] = {1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015};
-
-  // Enables or disables every control of `ids`.
-  template <std::size_t N>
-  void EnableItems(const int (&ids)[N], bool enable) {
-    for (int id : ids) EnableItem(id, enable);
-  }
-  // Swaps a button's face and sizes it to the face.
-  static void SetFace(dlg::BitmapButton* button, int bitmap_id);
-
- protected:
-  void DoDataExchange(dlg::DataExchange& dx) override;
-  void OnShowChanged(bool shown) override;
 };

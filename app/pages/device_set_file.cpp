@@ -1,11 +1,13 @@
 // The settings file from the Local Device Settings page (File menu).
 #include <QComboBox>
 
+#include "device_set_dlg.h"
 #include "device_set_internal.h"
-#include "device_set_steps.h"
 #include "settings_file.h"
 
 void CDeviceSetDlg::SaveSettingsFile() {
+  // A sequence or read in the middle of its exchanges owns the records.
+  if (ExchangeRunning()) return;
   Fetch();
   FileSettings = CurrentSettings;
   ApplyLineChoices(FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex());
@@ -18,6 +20,9 @@ void CDeviceSetDlg::SaveSettingsFile() {
 }
 
 int CDeviceSetDlg::LoadSettingsFile() {
+  // Loading during a sequence would change the line its reopens use, and
+  // during the read the settings it confirms.
+  if (ExchangeRunning()) return 0;
   Fetch();
   if (ReadSettingsFile() == 0) return 0;  // " File not found ! " shown
   FileSettings = CurrentSettings;

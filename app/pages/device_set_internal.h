@@ -1,26 +1,15 @@
 // Pieces shared by the files that make up the Local Device Settings page's
 // handlers (device_set_*.cpp, save_setting_sequence.cpp,
-// factory_reset_sequence.cpp). Not for other pages.
+// factory_reset_sequence.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
-#include "device_set_dlg.h"
 #include "module_settings.h"
+#include "settings_steps.h"
 
 namespace devset {
-
-inline constexpr char kPortOpenError[] = "Port Open Error!!";
-
-// One command step: zero-filled 256-byte argument and 2048-byte reply
-// buffers, SendAtCommand, and when it answered, ParseAtResponse.
-int CommandStep(const char* key, const char* argument);
-// The command step that writes field `key` of `record`: a character field
-// goes out as "%c", a text field as "=%s".
-int FieldStep(const ModuleSettings& record, const char* key);
-// Copies field `key` of `from` into `to`, all of its bytes.
-void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key);
 
 // The settings page runs one exchange with the module at a time: the read
 // after Port Open, a Transmit, Save Setting or Factory Reset. Their waits keep
@@ -30,16 +19,22 @@ void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key);
 // runs and returns at once when another one is running.
 class SequenceScope {
  public:
-  SequenceScope();
-  ~SequenceScope();
+  SequenceScope() { running_ = true; }
+  ~SequenceScope() { running_ = false; }
   SequenceScope(const SequenceScope&) = delete;
   SequenceScope& operator=(const SequenceScope&) = delete;
-  static bool Running();
+  static bool Running() { return running_; }
+
+ private:
+  static inline bool running_ = false;  // window thread only
 };
 
 // Zero-fills `member` and copies in the text of a settings field (at most
 // size - 1 characters).
-void TextToMember(char* member, std::size_t size, const char* field, std::size_t field_width);
+inline void TextToMember(char* member, std::size_t size, const char* field, std::size_t field_width) {
+  std::memset(member, 0, size);
+  std::memcpy(member, field, strnlen(field, size - 1 < field_width ? size - 1 : field_width));
+}
 template <std::size_t N, std::size_t M>
 void TextToMember(char (&member)[N], const char (&field)[M]) {
   TextToMember(member, N, field, M);
@@ -52,12 +47,5 @@ void MemberToText(ModuleSettings& record, const char* key, const char (&member)[
   const SettingsField* field = FindSettingsField(key);
   StoreTextField(record, *field, member, strnlen(member, N), drop_hyphens);
 }
-
-// The running state of Save Setting and Factory Reset, and its end.
-// `save_face` and `reset_face` are the faces the two buttons show meanwhile.
-void EnterRunningState(CDeviceSetDlg& page, int save_face, int reset_face);
-// Back to the open state's faces and controls, wait notice hidden, BusyFlag
-// cleared; then `message`.
-void LeaveRunningState(CDeviceSetDlg& page, const char* message);
 
 }  // namespace devset

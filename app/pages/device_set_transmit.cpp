@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "at_exchange.h"
+#include "device_set_dlg.h"
 #include "device_set_internal.h"
 #include "message_box.h"
 #include "resource.h"
@@ -18,17 +19,6 @@ constexpr std::size_t kCommandPartLength = 3;
 // The rest, the carriage return and a terminator. A longer text is refused
 // rather than sent cut short.
 constexpr std::size_t kArgumentPartSize = 1028;
-
-void SetTransmitFaces(CDeviceSetDlg& page, bool running) {
-  CDeviceSetDlg::SetFace(page.m_saveSettingButton, running ? res::IDB_SAVE_SETTING_GREY : res::IDB_SAVE_SETTING);
-  CDeviceSetDlg::SetFace(page.m_factoryResetButton, running ? res::IDB_FACTORY_RESET_GREY : res::IDB_FACTORY_RESET);
-  CDeviceSetDlg::SetFace(page.m_advancedButton, running ? res::IDB_ADVANCED_GREY : res::IDB_ADVANCED);
-  CDeviceSetDlg::SetFace(page.m_transmitButton, running ? res::IDB_TRANSMIT_DARK : res::IDB_TRANSMIT);
-  for (int id : {res::IDC_SAVE_SETTING, res::IDC_FACTORY_RESET, res::IDC_ADVANCED_SETTINGS, res::IDC_TRANSMIT}) {
-    page.EnableItem(id, true);
-  }
-  page.update();
-}
 
 // Sends `text` and one carriage return as the command part (at most three
 // characters) and the argument part (the rest, then the carriage return).
@@ -63,7 +53,8 @@ void CDeviceSetDlg::OnTransmit() {
     dlg::MessageBox(this, QStringLiteral("Please. Port Open"));
     return;
   }
-  SetTransmitFaces(*this, true);
+  const PageVisit visit;
+  EnterState(State::kTransmitting);
   if (!SendCommandText(m_atCommand.toUtf8())) {
     dlg::MessageBox(this, QStringLiteral("AT Command Fail"));
   } else if (WaitAtResponse() != 0) {
@@ -72,7 +63,9 @@ void CDeviceSetDlg::OnTransmit() {
     AppendLog(QStringLiteral("None Response"));
   }
   Push();
-  SetTransmitFaces(*this, false);
+  // The port as it is now: the user may have left the page during the wait
+  // (the port was closed then) and come back.
+  EnterState(PortOpenFlag != 0 && !visit.Left() ? State::kTransmitted : State::kShownClosed);
 }
 
 void CDeviceSetDlg::AppendLog(const QString& text) {

@@ -12,29 +12,6 @@
 #include "message_box.h"
 #include "portmap.h"
 
-PortLineSettings PortSelection{};
-int32_t SelectedPortIndex = -1;
-int32_t SelectedBaudIndex = kDefaultBaudIndex;
-uint32_t PortOpenFlag = 0;
-uint32_t SecondPortOpenFlag = 0;
-uint8_t BusyFlag = 0;
-OpenedPortRecord OpenedPortSettings{};
-
-void ResetPortState() {
-  std::memset(&PortSelection, 0, sizeof PortSelection);
-  PortSelection.dataBits = 8;
-  PortSelection.parity = 0;
-  PortSelection.stopBits = kStopOne;
-  PortSelection.baudRate = 0;
-  PortSelection.flowFlags = kFlowNone;
-  PortOpenFlag = 0;
-  OpenedPortSettings.selection = PortSelection;
-  OpenedPortSettings.openFlag = PortOpenFlag;
-  SecondPortOpenFlag = 0;
-  SelectedPortIndex = -1;
-  SelectedBaudIndex = kDefaultBaudIndex;
-}
-
 void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports) {
   combo->clear();
   for (const portmap::PortEntry& port : ports) {
@@ -58,18 +35,24 @@ void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids) {
   QComboBox* parity = Combo(page, ids.parity);
   parity->setCurrentIndex(PortSelection.parity < parity->count() ? PortSelection.parity : -1);
   if (PortSelection.stopBits == kStopOne) {
-    page.SetChecked(ids.stopOne, true);
-    page.SetChecked(ids.stopTwo, false);
+    page.CheckRadioPair(ids.stopOne, ids.stopTwo);
   } else if (PortSelection.stopBits == kStopTwo) {
-    page.SetChecked(ids.stopOne, false);
-    page.SetChecked(ids.stopTwo, true);
+    page.CheckRadioPair(ids.stopTwo, ids.stopOne);
   }
-  if (PortSelection.flowFlags == kFlowHandshake) {
-    page.SetChecked(ids.flowEnabled, true);
-    page.SetChecked(ids.flowDisabled, false);
-  } else if (PortSelection.flowFlags == kFlowNone) {
-    page.SetChecked(ids.flowEnabled, false);
-    page.SetChecked(ids.flowDisabled, true);
+  CheckFlowRadios(page, ids, PortSelection.flowFlags);
+}
+
+void EnablePortControls(dlg::Dialog& page, const PortGroupIds& ids, bool enable) {
+  page.EnableItems({ids.com, ids.baud, ids.parity, ids.flowEnabled, ids.flowDisabled, ids.stopOne,
+                    ids.stopTwo},
+                   enable);
+}
+
+void CheckFlowRadios(dlg::Dialog& page, const PortGroupIds& ids, uint8_t flow_flags) {
+  if (flow_flags == kFlowHandshake) {
+    page.CheckRadioPair(ids.flowEnabled, ids.flowDisabled);
+  } else if (flow_flags == kFlowNone) {
+    page.CheckRadioPair(ids.flowDisabled, ids.flowEnabled);
   }
 }
 
@@ -105,12 +88,7 @@ int CPortPage::OpenSelectedPort() {
   const QByteArray baud = dlg::SelectedText(Combo(*this, ids_.baud)).toLatin1();
   PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
   PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
-  int r = 0;
-  if (PortSelection.portName[0] != '\0') {
-    r = gComOpen(PortSelection.portName, PortSelection.dataBits, PortSelection.parity,
-                 PortSelection.stopBits, PortSelection.baudRate, PortSelection.flowFlags);
-  }
-  if (r == 0) {
+  if (OpenLine(PortSelection) == 0) {
     dlg::MessageBox(this, open_error_);
     return 0;
   }

@@ -1,9 +1,9 @@
 // The port group shared by the three pages: COM list, baud list, parity list,
 // flow-control and stop-bit radios and the Port Open button.
 //
-// Its state is program-wide, not per page: what the user picks on one page is
-// what the next page shows and what the next open uses. Window thread only;
-// nothing here is locked.
+// Its state is program-wide, not per page (port_state.h): what the user picks
+// on one page is what the next page shows and what the next open uses.
+// Window thread only; nothing here is locked.
 #pragma once
 
 #include <QString>
@@ -11,42 +11,11 @@
 #include <vector>
 
 #include "dialog.h"
+#include "port_state.h"
 #include "portmap.h"
+#include "resource.h"
 
 class QComboBox;
-
-// The line settings handed to gComOpen.
-struct PortLineSettings {
-  char portName[6];   // text of the chosen COM list entry, at most 5 characters
-  uint8_t dataBits;   // always 8
-  uint8_t parity;     // 0 none, 1 odd, 2 even (position in the parity list)
-  uint8_t stopBits;   // 0 one stop bit, 2 two
-  uint32_t baudRate;  // taken from the baud list's text at the open
-  uint8_t flowFlags;  // 0 none, kFlowHandshake CTS handshake with RTS held on
-};
-
-// The settings page's copy of the line settings it last opened with.
-struct OpenedPortRecord {
-  PortLineSettings selection;
-  uint32_t openFlag;
-};
-
-inline constexpr uint8_t kFlowNone = 0;
-inline constexpr uint8_t kFlowHandshake = 6;
-inline constexpr uint8_t kStopOne = 0;
-inline constexpr uint8_t kStopTwo = 2;
-inline constexpr int32_t kDefaultBaudIndex = 7;  // "115200"
-
-extern PortLineSettings PortSelection;
-extern int32_t SelectedPortIndex;   // position in the COM list, -1 none
-extern int32_t SelectedBaudIndex;   // position in the baud list
-extern uint32_t PortOpenFlag;       // the active page's port is open
-extern uint32_t SecondPortOpenFlag; // the pairing page's second module is open
-extern uint8_t BusyFlag;            // a long sequence runs: wait cursor
-extern OpenedPortRecord OpenedPortSettings;
-
-// Start values, set when the main window starts.
-void ResetPortState();
 
 // Control identifiers of one port group on a page.
 struct PortGroupIds {
@@ -54,8 +23,18 @@ struct PortGroupIds {
   int flowEnabled, flowDisabled, stopOne, stopTwo;
   int portOpen;
 };
-inline constexpr PortGroupIds kPortGroupIds = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1025};
-inline constexpr PortGroupIds kConnectPortGroupIds = {1048, 1049, 1050, 1004, 1005, 1006, 1007, 1025};
+// Enables or disables the group's seven port controls (not Port Open).
+void EnablePortControls(dlg::Dialog& page, const PortGroupIds& ids, bool enable);
+// Checks the flow-control radio of `flow_flags` (0 or 6; others change
+// nothing).
+void CheckFlowRadios(dlg::Dialog& page, const PortGroupIds& ids, uint8_t flow_flags);
+inline constexpr PortGroupIds kPortGroupIds = {
+    res::IDC_COM_LIST,     res::IDC_BAUD_LIST,         res::IDC_PARITY_LIST, res::IDC_FLOW_ENABLED,
+    res::IDC_FLOW_DISABLED, res::IDC_STOP_ONE,         res::IDC_STOP_TWO,    res::IDC_PORT_OPEN};
+inline constexpr PortGroupIds kConnectPortGroupIds = {
+    res::IDC_CONNECT_COM_LIST, res::IDC_CONNECT_BAUD_LIST, res::IDC_CONNECT_PARITY_LIST,
+    res::IDC_FLOW_ENABLED,     res::IDC_FLOW_DISABLED,     res::IDC_STOP_ONE,
+    res::IDC_STOP_TWO,         res::IDC_PORT_OPEN};
 
 // Refills `combo` with the COM names of `ports` in text order (COM10 before
 // COM2). Names that do not fit the 5-character port name are left out: they

@@ -62,6 +62,7 @@ void CVatrolinkDlg::OnInitDialog() {
   OnCommand(res::ID_HELP_ABOUT, [this] { OnAbout(); });
 
   // Shared state starts fresh with every main window.
+  dlg::ResumeMessageBoxes();
   ResetPortState();
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
 
@@ -111,13 +112,19 @@ CPortPage* CVatrolinkDlg::Page(int index) const {
   }
 }
 
-void CVatrolinkDlg::OnTabChanging(int old_index) {
+void CVatrolinkDlg::LeaveCurrentPage() {
+  // A sequence running on the page stops at its next pause or reopen, and
+  // its current wait ends now rather than at its time-out.
+  LeavePage();
+  VatroBT_CmdCancel();
   BusyFlag = 0;
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
-    gComClose();
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
-  }
+  gComClose();
+  PortOpenFlag = 0;
+  SecondPortOpenFlag = 0;
+}
+
+void CVatrolinkDlg::OnTabChanging(int old_index) {
+  LeaveCurrentPage();
   if (CPortPage* page = Page(old_index)) page->hide();
 }
 
@@ -126,6 +133,7 @@ void CVatrolinkDlg::OnTabChanged(int new_index) {
 }
 
 void CVatrolinkDlg::OnSaveSettingsFile() {
+  if (CDeviceSetDlg::ExchangeRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->SaveSettingsFile();
   } else {
@@ -134,6 +142,7 @@ void CVatrolinkDlg::OnSaveSettingsFile() {
 }
 
 void CVatrolinkDlg::OnLoadSettingsFile() {
+  if (CDeviceSetDlg::ExchangeRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->LoadSettingsFile();
   } else {
@@ -142,12 +151,16 @@ void CVatrolinkDlg::OnLoadSettingsFile() {
 }
 
 void CVatrolinkDlg::OnExit() {
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
-    gComClose();
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
-  }
+  // What still runs ends without a box: nobody is left to answer it.
+  dlg::EndMessageBoxes();
+  LeaveCurrentPage();
   dlg::Dialog::OnOK();
+}
+
+void CVatrolinkDlg::OnCancel() {
+  dlg::EndMessageBoxes();
+  LeaveCurrentPage();
+  dlg::Dialog::OnCancel();
 }
 
 void CVatrolinkDlg::OnUserManual() {
@@ -167,9 +180,7 @@ void CVatrolinkDlg::OnSysCommand(int id) {
 void CVatrolinkDlg::OnDeviceChange() {
   const std::vector<portmap::DeviceWatch::Change> changes = m_deviceWatch->Collect();
   if (changes.empty()) return;
-  m_deviceSetPage->FillPortList(m_deviceWatch->Ports());
-  m_deviceParingPage->FillBothPortLists(m_deviceWatch->Ports());
-  m_deviceConnectPage->FillPortList(m_deviceWatch->Ports());
+  for (int i = 0; CPortPage* page = Page(i); ++i) page->FillPortList(m_deviceWatch->Ports());
   for (const portmap::DeviceWatch::Change& change : changes) {
     dlg::MessageBox(this,
                     change.arrived ? QStringLiteral("  Deivce is arrival !!  ")
@@ -182,7 +193,8 @@ void CVatrolinkDlg::OnDestroy() {
   if (m_deviceNotifier != nullptr) m_deviceNotifier->setEnabled(false);
   // The pairing page's second module is closed too: nothing may keep the
   // port once the window is gone.
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
+  dlg::EndMessageBoxes();
+  LeaveCurrentPage();
   delete m_deviceSetPage;
   m_deviceSetPage = nullptr;
   delete m_deviceParingPage;

@@ -32,6 +32,8 @@ class CVatrolinkDlg : public dlg::Dialog {
   void OnSaveSettingsFile();
   void OnLoadSettingsFile();
   void OnExit();
+  // Closing the window: as File > Exit.
+  void OnCancel() override;
   void OnUserManual();
   void OnAbout();
   // The window-menu equivalent: a command ID of the About entry (16) opens
@@ -61,6 +63,9 @@ class CVatrolinkDlg : public dlg::Dialog {
   void OnInitDialog();
   void CreatePages();
   void OnDestroy();
+  // The user leaves the page shown (tab change, Exit, the window closing):
+  // a running sequence stops, the port closes, the flags clear.
+  void LeaveCurrentPage();
 
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
   QSocketNotifier* m_deviceNotifier = nullptr;

@@ -135,7 +135,7 @@ TEST(AboutDlg, ShowsLogoNameAndClosesWithOkEnterOrEscape) {
 
 TEST(MessageDlg, IsACaptionlessNoticeAboveOtherWindows) {
   CDeviceSetDlg page(nullptr);
-  CMessageDlg* notice = page.m_waitDialog;
+  CMessageDlg* notice = page.WaitNotice();
   EXPECT_TRUE(notice->isHidden());
   EXPECT_TRUE(notice->isWindow());
   EXPECT_TRUE(notice->windowFlags() & Qt::FramelessWindowHint);

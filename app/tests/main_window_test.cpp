@@ -80,23 +80,23 @@ TEST_F(MainWindowTest, StartsOnTheSettingsPageWithTheDefaultLine) {
   EXPECT_FALSE(window_->m_deviceConnectPage->isVisible());
   EXPECT_EQ(page->geometry(), QRect(0, 25, 800, 548));
 
-  EXPECT_EQ(page->m_baudList->currentText(), "115200");
-  EXPECT_EQ(page->m_parityList->currentText(), "None");
+  EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "115200");
+  EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentText(), "None");
   EXPECT_TRUE(page->IsChecked(res::IDC_FLOW_DISABLED) && !page->IsChecked(res::IDC_FLOW_ENABLED));
   EXPECT_TRUE(page->IsChecked(res::IDC_STOP_ONE) && !page->IsChecked(res::IDC_STOP_TWO));
-  EXPECT_EQ(page->m_comList->currentIndex(), 0);
+  EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);
   EXPECT_EQ(SelectedPortIndex, 0);
   EXPECT_EQ(PortOpenFlag, 0u);
 
   // The closed state: Port Open usable, everything that needs the module not.
-  EXPECT_EQ(page->m_portOpenButton->Face(), res::IDB_PORT_OPEN);
-  EXPECT_EQ(page->m_portOpenButton->size(), QSize(111, 25));
-  EXPECT_EQ(page->m_transmitButton->Face(), res::IDB_TRANSMIT_GREY);
-  EXPECT_EQ(page->m_advancedButton->Face(), res::IDB_ADVANCED_GREY);
-  for (int id : CDeviceSetDlg::kSettingsSet) EXPECT_FALSE(page->Item(id)->isEnabled()) << id;
-  for (int id : CDeviceSetDlg::kPortSet) EXPECT_TRUE(page->Item(id)->isEnabled()) << id;
-  EXPECT_FALSE(page->m_transmitButton->isEnabled());
-  EXPECT_TRUE(page->m_waitDialog->isHidden());
+  EXPECT_EQ(page->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->Face(), res::IDB_PORT_OPEN);
+  EXPECT_EQ(page->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->size(), QSize(111, 25));
+  EXPECT_EQ(page->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->Face(), res::IDB_TRANSMIT_GREY);
+  EXPECT_EQ(page->ItemAs<dlg::BitmapButton>(res::IDC_ADVANCED_SETTINGS)->Face(), res::IDB_ADVANCED_GREY);
+  for (int id : {1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015}) EXPECT_FALSE(page->Item(id)->isEnabled()) << id;
+  for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007}) EXPECT_TRUE(page->Item(id)->isEnabled()) << id;
+  EXPECT_FALSE(page->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->isEnabled());
+  EXPECT_TRUE(page->WaitNotice()->isHidden());
 }
 
 TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
   // The shown pages came up closed.
   auto* connect = window_->m_deviceConnectPage;
   ClickTab(2);
-  EXPECT_EQ(connect->m_portOpenButton->Face(), res::IDB_PORT_OPEN);
+  EXPECT_EQ(connect->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->Face(), res::IDB_PORT_OPEN);
   EXPECT_EQ(connect->m_searchButton->Face(), res::IDB_SEARCH_GREY);
   EXPECT_FALSE(connect->m_connectButton->isEnabled());
   ClickTab(1);
@@ -136,10 +136,10 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
 TEST_F(MainWindowTest, APortThatComesOrGoesRefillsEveryListWithOneNotice) {
   dlg::MessageRecorder boxes;
   auto lists = [&] {
-    return std::vector<QComboBox*>{window_->m_deviceSetPage->m_comList,
+    return std::vector<QComboBox*>{window_->m_deviceSetPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
                                    window_->m_deviceParingPage->m_masterComList,
                                    window_->m_deviceParingPage->m_slaveComList,
-                                   window_->m_deviceConnectPage->m_comList};
+                                   window_->m_deviceConnectPage->ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST)};
   };
   // A new device node alone is no port yet; its link makes it one.
   apptest::PtyLink com58("COM58");
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, DeviceChangeLeavesAnOpenPortOpen) {
 
 TEST_F(MainWindowTest, EscapeAndEnterDoNothing) {
   QWidget* targets[] = {window_.get(), window_->m_tab->Bar(), window_->m_deviceSetPage,
-                        window_->m_deviceSetPage->m_comList,
+                        window_->m_deviceSetPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
                         window_->m_deviceSetPage->Item(res::IDC_AT_COMMAND)};
   for (QWidget* target : targets) {
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {

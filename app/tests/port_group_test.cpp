@@ -41,7 +41,7 @@ TEST_F(PortGroupTest, ListsPortsInTextOrderAndSkipsNamesThatCannotOpen) {
   CDeviceParingDlg paring(nullptr);
   settings.FillPortList();
   paring.FillBothPortLists();
-  for (QComboBox* list : {settings.m_comList, paring.m_masterComList, paring.m_slaveComList}) {
+  for (QComboBox* list : {settings.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.m_masterComList, paring.m_slaveComList}) {
     const QStringList entries = apptest::Entries(list);
     EXPECT_LT(entries.indexOf("COM58"), entries.indexOf("COM6"));
     EXPECT_GE(entries.indexOf("COM58"), 0);
@@ -64,12 +64,12 @@ TEST_F(PortGroupTest, ChoicesOnOnePageAreWhatTheNextPageShows) {
   connect.show();
   connect.hide();
   settings.show();
-  EXPECT_EQ(settings.m_baudList->currentText(), "115200");
+  EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "115200");
   EXPECT_EQ(SelectedPortIndex, 0);
 
-  Choose(settings.m_comList, "COM6");
-  Choose(settings.m_baudList, "9600");
-  Choose(settings.m_parityList, "Even");
+  Choose(settings.ItemAs<QComboBox>(res::IDC_COM_LIST), "COM6");
+  Choose(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST), "9600");
+  Choose(settings.ItemAs<QComboBox>(res::IDC_PARITY_LIST), "Even");
   QTest::mouseClick(settings.Item(1007), Qt::LeftButton);  // Two
   QTest::mouseClick(settings.Item(1004), Qt::LeftButton);  // Enabled
   EXPECT_EQ(PortSelection.stopBits, kStopTwo);
@@ -96,8 +96,8 @@ TEST_F(PortGroupTest, OpensWithTheChosenLineSettings) {
   CDeviceSetDlg settings(nullptr);
   settings.FillPortList();
   settings.show();
-  Choose(settings.m_comList, "COM57");
-  Choose(settings.m_baudList, "38400");
+  Choose(settings.ItemAs<QComboBox>(res::IDC_COM_LIST), "COM57");
+  Choose(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST), "38400");
 
   ASSERT_EQ(settings.OpenSelectedPort(), 1);
   EXPECT_EQ(PortOpenFlag, 1u);

@@ -48,7 +48,7 @@ TEST(Render, EveryPageDialogAndNotice) {
   CAboutDlg about;
   about.show();
   EXPECT_EQ(SaveShot(&about, "dialog_about.png"), QSize(298, 116));
-  CMessageDlg* notice = window.m_deviceSetPage->m_waitDialog;
+  CMessageDlg* notice = window.m_deviceSetPage->WaitNotice();
   notice->show();
   EXPECT_EQ(SaveShot(notice, "notice_wait.png"), QSize(294, 171));
   notice->hide();

@@ -8,7 +8,7 @@
 
 #include "app_test_support.h"
 #include "at_exchange.h"
-#include "device_set_steps.h"
+#include "settings_steps.h"
 #include "settings_file.h"
 #include "settings_page_fixture.h"
 #include "tab_control.h"
@@ -38,7 +38,7 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
     s.ATP = "0042";
     s.ATD = "00-1A-7D-DA-72-01";
     StartModule(s);
-    page_->m_portOpenButton->click();
+    page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
 
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Boxes(), "");
@@ -60,7 +60,7 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
     EXPECT_EQ(PageEnabled(), kOpenEnabled);
 
     // Closing: only the COM list comes back; Transmit stays usable.
-    page_->m_portOpenButton->click();
+    page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     EXPECT_EQ(gComStatus(), 0);
     EXPECT_EQ(PortOpenFlag, 0u);
     EXPECT_EQ(PageFaces(), kClosedFaces);
@@ -84,7 +84,7 @@ TEST_F(SettingsPageTest, ReadFailuresCloseThePortAndAskForARetry) {
     SCOPED_TRACE(c.message);
     boxes_.Clear();
     module_.ScriptFault(c.prefix, {c.kind});
-    page_->m_portOpenButton->click();
+    page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{c.message, " Please. Retry Port Open "}));
     EXPECT_EQ(gComStatus(), 0);
     EXPECT_EQ(PortOpenFlag, 0u);
@@ -118,8 +118,8 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
     CurrentSettings.ATK = c.atk;
     CurrentSettings.ATC = c.atc;
     page_->ShowModuleSettings();
-    EXPECT_EQ(page_->m_baudList->currentIndex(), c.baud_list);
-    EXPECT_EQ(page_->m_parityList->currentIndex(), c.parity_list);
+    EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), c.baud_list);
+    EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentIndex(), c.parity_list);
     EXPECT_EQ(PortSelection.parity, c.parity_list);
     EXPECT_EQ(PortSelection.stopBits, c.stop_bits);
     EXPECT_EQ(PortSelection.flowFlags, c.flow_flags);
@@ -129,7 +129,7 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
     EXPECT_EQ(page_->IsChecked(res::IDC_FLOW_DISABLED), c.flow_flags == kFlowNone);
   }
   // The mode radios change only the current record.
-  page_->EnableItems(CDeviceSetDlg::kSettingsSet, true);
+  page_->EnableItems({1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015}, true);
   QTest::mouseClick(page_->Item(res::IDC_NON_DISCOVERABLE), Qt::LeftButton);
   QTest::mouseClick(page_->Item(res::IDC_MASTER_ROLE), Qt::LeftButton);
   EXPECT_EQ(CurrentSettings.ATH, '0');
@@ -143,25 +143,25 @@ TEST_F(SettingsPageTest, TransmitSendsTheTextAndShowsOnlyTheLastReply) {
   auto* command = page_->ItemAs<QLineEdit>(res::IDC_AT_COMMAND);
 
   QTest::keyClicks(command, "ati");  // the edit takes capitals
-  page_->m_transmitButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(module_.GetTranscript().bytes, "ATI\r");
   EXPECT_EQ(Log(), "Virtual BT Serial Module, firmware 1.0\nOK\n");
 
   // Longer than three characters: sent in two parts, received as one line.
   module_.ClearTranscript();
   command->setText("ATN?");
-  page_->m_transmitButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(module_.GetTranscript().bytes, "ATN?\r");
   EXPECT_EQ(AtCommandLength, 5);
   EXPECT_EQ(Log(), "Serial Adaptor\nOK\n");
 
   // An ERROR reply is shown as it came; silence as "None Response".
   command->setText("ATN=");
-  page_->m_transmitButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(Log(), "ERROR\n");
   module_.ScriptFault("ATB?", {vmod::FaultKind::kNoAnswer});
   command->setText("ATB?");
-  page_->m_transmitButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(Log(), "None Response");
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(PageFaces(), kOpenFaces);
@@ -172,20 +172,20 @@ TEST_F(SettingsPageTest, TransmitRefusesAClosedPortAnEmptyTextAndAnOverlongOne) 
   StartModule();
   OpenAndRead();
   auto* command = page_->ItemAs<QLineEdit>(res::IDC_AT_COMMAND);
-  page_->m_transmitButton->click();  // empty
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();  // empty
   command->setText(QString(1030, 'A'));
-  page_->m_transmitButton->click();  // longer than the argument buffer takes
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();  // longer than the argument buffer takes
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{"AT Command Fail", "AT Command Fail"}));
   EXPECT_EQ(PageFaces(), kOpenFaces);
   command->setText(QString(1029, 'A'));
-  page_->m_transmitButton->click();  // the longest that fits: the module refuses it
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();  // the longest that fits: the module refuses it
   EXPECT_EQ(Log(), "ERROR\n");
 
-  page_->m_portOpenButton->click();  // close
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();  // close
   boxes_.Clear();
   module_.ClearTranscript();
   command->setText("ATI");
-  page_->m_transmitButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(BoxTexts(), std::vector<QString>{"Please. Port Open"});
   EXPECT_EQ(module_.GetTranscript().bytes, "");
   // Nothing that needs the module comes back with it.
@@ -202,7 +202,7 @@ TEST_F(SettingsPageTest, ClicksDuringAnExchangeDoNotStartAnother) {
     page_->OnPortOpenClose();
     page_->OnSaveSetting();
   });
-  page_->m_portOpenButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ATI1", "ATB?"}));
   EXPECT_EQ(PortOpenFlag, 1u);
   EXPECT_EQ(Boxes(), "");
@@ -232,14 +232,14 @@ class SettingsFileTest : public SettingsPageTest {
 
 TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   Page()->FillPortList();
-  Choose(Page()->m_comList, kComName);
-  Page()->m_portOpenButton->click();
+  Choose(Page()->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
+  Page()->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
   ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
 
   // Baud and parity from the lists, stop bits and flow from the radios,
   // texts as typed ('-' kept).
-  Choose(Page()->m_baudList, "9600");
-  Choose(Page()->m_parityList, "Odd");
+  Choose(Page()->ItemAs<QComboBox>(res::IDC_BAUD_LIST), "9600");
+  Choose(Page()->ItemAs<QComboBox>(res::IDC_PARITY_LIST), "Odd");
   QTest::mouseClick(Page()->Item(res::IDC_STOP_TWO), Qt::LeftButton);
   Page()->ItemAs<QLineEdit>(res::IDC_BONDED_ADDRESS)->setText("001A-7DDA-7202");
   Menu(res::ID_FILE_SAVE_SETTINGS);
@@ -264,8 +264,8 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
     EXPECT_EQ(Text(res::IDC_BONDED_ADDRESS), "001A7DDA7203");
     EXPECT_TRUE(Page()->IsChecked(res::IDC_MASTER_ROLE) && !Page()->IsChecked(res::IDC_SLAVE_ROLE));
     EXPECT_TRUE(Page()->IsChecked(res::IDC_NON_DISCOVERABLE));
-    EXPECT_EQ(Page()->m_baudList->currentText(), "38400");
-    EXPECT_EQ(Page()->m_parityList->currentText(), "Even");
+    EXPECT_EQ(Page()->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "38400");
+    EXPECT_EQ(Page()->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentText(), "Even");
     EXPECT_TRUE(Page()->IsChecked(res::IDC_STOP_ONE) && !Page()->IsChecked(res::IDC_STOP_TWO));
     EXPECT_TRUE(Page()->IsChecked(res::IDC_FLOW_ENABLED) && !Page()->IsChecked(res::IDC_FLOW_DISABLED));
     Page()->hide();
@@ -289,8 +289,8 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
 
 TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
   Page()->FillPortList();
-  Choose(Page()->m_comList, kComName);
-  Page()->m_portOpenButton->click();
+  Choose(Page()->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
+  Page()->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
   ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
   module_.ClearTranscript();
   // The user picks another tab while the page waits for the module's restart.
@@ -299,7 +299,7 @@ TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
       QMetaObject::invokeMethod(window_.get(), [this] { window_->m_tab->Select(1); }, Qt::QueuedConnection);
     }
   });
-  Page()->m_factoryResetButton->click();
+  Page()->ItemAs<dlg::BitmapButton>(res::IDC_FACTORY_RESET)->click();
   user.join();
 
   EXPECT_EQ(Lines(), std::vector<std::string>{"ATZ0"});

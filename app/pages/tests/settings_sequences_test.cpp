@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "busy_cursor.h"
-#include "device_set_steps.h"
+#include "settings_steps.h"
 #include "portmap.h"
 #include "settings_file.h"
 #include "settings_page_fixture.h"
@@ -36,7 +36,7 @@ class SequenceTest : public SettingsPageTest {
       probe_.taken = true;
       probe_.faces = PageFaces();
       probe_.enabled = PageEnabled();
-      probe_.notice_visible = page_->m_waitDialog->isVisible();
+      probe_.notice_visible = page_->WaitNotice()->isVisible();
       probe_.busy = BusyFlag != 0;
       probe_.cursor = page_->cursor().shape();
       if (also) also();
@@ -49,7 +49,7 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_EQ(BoxTexts().back(), message);
     EXPECT_EQ(PageFaces(), kOpenFaces);
     EXPECT_EQ(PageEnabled(), kOpenEnabled);
-    EXPECT_FALSE(page_->m_waitDialog->isVisible());
+    EXPECT_FALSE(page_->WaitNotice()->isVisible());
     EXPECT_EQ(BusyFlag, 0);
     dlg::SyncBusyCursors();
     EXPECT_NE(page_->cursor().shape(), Qt::WaitCursor);
@@ -122,7 +122,7 @@ TEST_F(SequenceTest, SaveWithNothingChangedWritesEverySettingAndTheFile) {
     std::remove(kSettingsFileName);
 
     ArmProbe();
-    page_->m_saveSettingButton->click();
+    page_->ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING)->click();
 
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Boxes(), "[ Success ]");
@@ -143,7 +143,7 @@ TEST_F(SequenceTest, SaveWithNothingChangedWritesEverySettingAndTheFile) {
     EXPECT_GE(GapAfter("ATM0"), 200u);
     EXPECT_GE(GapAfter("ATC0"), 3200u);
     EXPECT_EQ(module_.CurrentSettings().ATQ, c.atq);
-    page_->m_portOpenButton->click();
+    page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     module_.Stop();
     boxes_.Clear();
   }
@@ -158,10 +158,10 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
   Type(res::IDC_DEVICE_NAME, "Desk Link");
   Type(res::IDC_PIN_CODE, "1234");
   Type(res::IDC_BONDED_ADDRESS, "001a-7dda-7203");
-  Choose(page_->m_baudList, "9600");
+  Choose(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST), "9600");
   CurrentSettings.ATO = '1';  // as the Advanced Settings dialog leaves it
 
-  page_->m_saveSettingButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING)->click();
 
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ATR1", "ATN=Desk Link", "ATP=1234", "ATD=001A7DDA7203",
                                                "ATG=00000", "ATH0", "ATE1", "ATX1", "ATS0", "ATL1",
@@ -179,7 +179,7 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
   EXPECT_EQ(module.ATN, "Desk Link");
   // The steps after "ATL" ran at 9600, and the port stays there.
   ExpectPortFollowsModule(9600);
-  EXPECT_EQ(page_->m_baudList->currentText(), "9600");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "9600");
   EXPECT_EQ(Text(res::IDC_BONDED_ADDRESS), "001A7DDA7203");
   EXPECT_TRUE(page_->IsChecked(res::IDC_SLAVE_ROLE));
 }
@@ -192,7 +192,7 @@ TEST_F(SequenceTest, AnErrorKeepsOnlyWhatTheModuleAcknowledged) {
   Type(res::IDC_PIN_CODE, "9999");
   module_.ScriptFault("ATN", {vmod::FaultKind::kError});
 
-  page_->m_saveSettingButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING)->click();
 
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ATR0", "ATO1", "ATN=Renamed"}));
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATN=Renamed\r Command : ERROR received ",
@@ -215,11 +215,15 @@ TEST_F(SequenceTest, AFailedReopenEndsClosedAndPortOpenStartsAnew) {
   const std::filesystem::path link = std::filesystem::path(portmap::MapDirectory()) / kComName;
   ArmProbe([&] { std::filesystem::remove(link); });
 
-  page_->m_saveSettingButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING)->click();
 
   EXPECT_EQ(Lines().back(), "ATL5");
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Port Open Error!!", " Save Setting Fail !! "}));
-  ExpectEnded(" Save Setting Fail !! ");
+  // The page shows the port as it is: closed, Port Open ready for a new try.
+  EXPECT_EQ(PageFaces(), kClosedFaces);
+  EXPECT_EQ(PageEnabled(), kClosedEnabled);
+  EXPECT_FALSE(page_->WaitNotice()->isVisible());
+  EXPECT_EQ(BusyFlag, 0);
   EXPECT_EQ(ConfirmedSettings.ATL, '5');
   EXPECT_EQ(gComStatus(), 0);
   EXPECT_EQ(PortOpenFlag, 0u);
@@ -244,7 +248,7 @@ TEST_F(SequenceTest, SaveKeepsTheRateOfABaudCodeWithoutAListEntry) {
   ASSERT_EQ(ReadModuleSettings(), 1);
   ConfirmedSettings = CurrentSettings;
   page_->ShowModuleSettings();
-  EXPECT_EQ(page_->m_baudList->currentIndex(), -1);
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), -1);
   module_.ClearTranscript();
 
   page_->OnSaveSetting();
@@ -266,7 +270,7 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
   OpenAndRead();
 
   ArmProbe();
-  page_->m_factoryResetButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_FACTORY_RESET)->click();
 
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ATQ0", "ATZ0", "ATL5", "ATR0", "ATN=VATROHOST2", "ATX0",
                                                "ATQ1"}));
@@ -279,8 +283,8 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
 
   // The page: 115200, no parity, one stop bit, flow control, master,
   // discoverable, the fixed name and the factory PIN; no bonded device.
-  EXPECT_EQ(page_->m_baudList->currentText(), "115200");
-  EXPECT_EQ(page_->m_parityList->currentText(), "None");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "115200");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentText(), "None");
   for (int id : {res::IDC_FLOW_ENABLED, res::IDC_STOP_ONE, res::IDC_DISCOVERABLE, res::IDC_MASTER_ROLE}) {
     EXPECT_TRUE(page_->IsChecked(id)) << id;
   }
@@ -314,7 +318,7 @@ TEST_F(SequenceTest, FactoryResetWithoutAnAnswerKeepsThePortAndTheSettings) {
   const ModuleSettings read = CurrentSettings;
   module_.ScriptFault("ATZ", {vmod::FaultKind::kNoAnswer});
 
-  page_->m_factoryResetButton->click();
+  page_->ItemAs<dlg::BitmapButton>(res::IDC_FACTORY_RESET)->click();
 
   EXPECT_EQ(Lines(), std::vector<std::string>{"ATZ0"});
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATZ : Don't Response !! ", " Factory Reset Fail !! "}));

@@ -1,7 +1,7 @@
-// The Local Device Settings page's exchanges with the module, without any
-// widget: the read after Port Open, the line reopen, the command steps of
-// Save Setting and Factory Reset, and the mapping between the module's baud
-// rate codes and the page's baud list.
+// The Local Device Settings page's own exchanges with the module, without any
+// widget, on top of the shared steps (module_steps.h): the read after Port
+// Open, the command steps of Save Setting and Factory Reset, and the mapping
+// between the module's baud rate codes and the page's baud list.
 //
 // The page (device_set_dlg.h) puts its controls' values in and shows the
 // results; everything here works on the program-wide records
@@ -11,16 +11,17 @@
 // Results follow the command layer: 1 done, 0 stopped; the operation that
 // failed has shown its own message box. Window thread only.
 //
-// Save Setting and Factory Reset run with BusyFlag set. The main window
-// clears it, and closes the port, when the user changes tabs in the middle:
-// the steps then stop before their next reopen instead of opening the port
-// behind the page that is no longer shown.
+// Save Setting and Factory Reset run with BusyFlag set. When the user leaves
+// the page in the middle (a tab change, File > Exit), the main window clears
+// it and closes the port: the steps then stop at their next pause or reopen
+// instead of sending more or opening the port behind a page no longer shown.
 #pragma once
 
 #include <cstdint>
 
 #include "module_settings.h"
-#include "port_group.h"
+#include "module_steps.h"
+#include "port_state.h"
 
 // Baud rate codes of the module (ATL) in baud list order: position 0 is '*'
 // (1200) ... position 7 is '5' (115200); '6', '7' and '8' (positions 8 to 10)
@@ -39,9 +40,11 @@ char BaudCodeAtListPosition(int position);
 // with "ATQ1" after it.
 int ReadModuleSettings();
 
-// Closes the port, clears `open_flag`, waits 200 ms and opens the port with
-// `line`; `open_flag` becomes 1 when it opened. Returns the open's result.
-int ReopenPort(const PortLineSettings& line, uint32_t& open_flag);
+// The command step that writes field `key` of `record`: a character field
+// goes out as "%c", a text field as "=%s".
+int FieldStep(const ModuleSettings& record, const char* key);
+// Copies field `key` of `from` into `to`, all of its bytes.
+void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key);
 
 // What the page's controls give Save Setting beyond the working copy.
 struct SaveSettingLine {
@@ -63,12 +66,15 @@ void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_posi
 // with their pauses and the four reopens. After each acknowledged step the
 // step's field of ConfirmedSettings takes w's value, so ConfirmedSettings is
 // always what the module acknowledged. A reopen that fails shows
-// "Port Open Error!!" and ends the steps with PortOpenFlag 0.
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line);
+// "Port Open Error!!" and ends the steps with PortOpenFlag 0. `visit` is the
+// handler's: once the user has left the page the steps stop.
+int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit);
 
 // Factory Reset's steps: "ATZ0", the fixed configuration (115200 baud, master,
 // "VATROHOST2", escape off, responses off) and the two reopens. `w` is the
 // working copy; it takes the factory values and each follow-up value as its
 // step is acknowledged. The reopens use OpenedPortSettings and its own open
-// flag.
-int RunFactoryResetSteps(ModuleSettings& w);
+// flag. Once the user has left the page (`visit`) the steps stop.
+int RunFactoryResetSteps(ModuleSettings& w, const PageVisit& visit);
+
+inline constexpr char kSettingsPortOpenError[] = "Port Open Error!!";

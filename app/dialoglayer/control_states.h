@@ -1,0 +1,29 @@
+// A page's states as data: each state (closed, open, running, searching...)
+// is one table of rows {control, face, enabled}, and a handler applies the
+// table of the state it enters instead of setting faces one by one.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+
+namespace dlg {
+
+class Dialog;
+
+// Face value of a row that leaves the control's face (or a control that has
+// none, such as a list) as it is.
+inline constexpr int kKeepFace = 0;
+
+struct ControlState {
+  int control;  // identifier in the dialog's template
+  int face;     // bitmap of a BitmapButton (sized to it), or kKeepFace
+  bool enabled;
+};
+
+// Applies every row of `rows` to `dialog`, then repaints it.
+void ApplyStates(Dialog& dialog, std::span<const ControlState> rows);
+inline void ApplyStates(Dialog& dialog, std::initializer_list<ControlState> rows) {
+  ApplyStates(dialog, std::span<const ControlState>(rows.begin(), rows.size()));
+}
+
+}  // namespace dlg

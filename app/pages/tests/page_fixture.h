@@ -1,0 +1,159 @@
+// Fixture of the pages' tests: real widgets on Qt's offscreen platform, one
+// or more virtual modules on real pseudo-terminals, each linked under a COM
+// name of its own, message boxes recorded, a fresh current directory for
+// DevInfo.cfg, and comwire's clock at 250 % so the modules' pauses and the
+// program's run faster while the 500 ms silence window stays at 200 ms of
+// real time.
+//
+// A page's own helpers (its faces, its enabled groups) live with its tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "comwire.h"
+#include "dialog.h"
+#include "message_box.h"
+#include "module_settings.h"
+#include "port_state.h"
+#include "qt_host_ui.h"
+#include "virtual_module.h"
+
+// Readable failures for the recorded message texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace pagetest {
+
+inline constexpr uint32_t kSpeed = 250;
+// Close to the 32-bit wrap, so the longer sequences cross it.
+inline constexpr uint32_t kStartTick = 0xFFFFC000u;
+// The modules a test may start: COM name and address of each.
+inline constexpr int kMaxModules = 3;
+inline constexpr const char* kComNames[kMaxModules] = {"COM41", "COM42", "COM43"};
+inline constexpr const char* kAddresses[kMaxModules] = {"00-1A-7D-DA-71-13", "00-1A-7D-DA-71-24",
+                                                        "00-1A-7D-DA-71-35"};
+
+// The program's default line (115200, no parity, one stop bit, no flow
+// control) on a module that otherwise holds its factory values.
+inline vmod::Settings DefaultLineModule() {
+  vmod::Settings s = vmod::Settings::Factory();
+  s.ATL = '5';
+  s.ATC = '0';
+  return s;
+}
+
+class PageFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(work_dir_.isValid());
+    previous_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(work_dir_.path().toStdString());
+    gComSetTestClock(kStartTick, kSpeed);
+    ResetPortState();
+    BusyFlag = 0;
+    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
+    std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
+    std::memset(&FileSettings, 0, sizeof FileSettings);
+    SetHostUi(&host_ui_);
+  }
+
+  void TearDown() override {
+    gComClose();
+    for (vmod::VirtualModule& module : modules_) module.Stop();
+    gComSetTestClock(0, 100);
+    SetHostUi(nullptr);
+    PortOpenFlag = 0;
+    SecondPortOpenFlag = 0;
+    BusyFlag = 0;
+    std::filesystem::current_path(previous_dir_);
+  }
+
+  // Options of module `index` (0 to kMaxModules - 1) at the test speed.
+  static vmod::Options ModuleOptions(const vmod::Settings& initial, int index = 0) {
+    vmod::Options options;
+    options.com_name = kComNames[index];
+    options.address = kAddresses[index];
+    options.initial = initial;
+    options.speed_percent = kSpeed;
+    return options;
+  }
+  // Starts module `index`; false (with the reason in the test's output) when
+  // it did not start.
+  bool StartModuleAt(int index, const vmod::Settings& initial = DefaultLineModule()) {
+    return StartModuleWith(index, ModuleOptions(initial, index));
+  }
+  bool StartModuleWith(int index, const vmod::Options& options) {
+    const bool started = modules_[index].Start(options);
+    EXPECT_TRUE(started) << modules_[index].Error();
+    return started;
+  }
+  vmod::VirtualModule& Module(int index = 0) { return modules_[index]; }
+  const vmod::VirtualModule& Module(int index = 0) const { return modules_[index]; }
+
+  // Chooses `text` in a list as the user does (selection-change handler included).
+  static void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  static void Choose(const dlg::Dialog& page, int id, const QString& text) {
+    Choose(page.ItemAs<QComboBox>(id), text);
+  }
+  // Replaces an edit's text by typing, as the user does.
+  static void Type(const dlg::Dialog& page, int id, const QString& text) {
+    auto* edit = page.ItemAs<QLineEdit>(id);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  static QString Text(const dlg::Dialog& page, int id) { return page.ItemAs<QLineEdit>(id)->text(); }
+
+  // The command lines module `index` received (without their CR).
+  std::vector<std::string> Lines(int index = 0) const { return modules_[index].GetTranscript().Lines(); }
+  // Ticks between the arrival of command `from` at module `index` and the
+  // next command there.
+  uint32_t GapAfter(const std::string& from, int index = 0) const {
+    const vmod::Transcript t = modules_[index].GetTranscript();
+    for (std::size_t i = 0; i + 1 < t.commands.size(); ++i) {
+      if (t.commands[i].line == from) return t.commands[i + 1].tick - t.commands[i].tick;
+    }
+    ADD_FAILURE() << "no command after " << from;
+    return 0;
+  }
+  std::string Boxes() const {
+    std::string all;
+    for (const QString& text : boxes_.Texts()) all += "[" + text.toStdString() + "]";
+    return all;
+  }
+  std::vector<QString> BoxTexts() const { return boxes_.Texts(); }
+
+  static std::string ReadFile(const char* name) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return "<missing>";
+    std::string text;
+    char chunk[512];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+    return text;
+  }
+
+  QTemporaryDir work_dir_;
+  std::filesystem::path previous_dir_;
+  QtHostUi host_ui_;
+  dlg::MessageRecorder boxes_;
+  std::array<vmod::VirtualModule, kMaxModules> modules_;
+};
+
+}  // namespace pagetest

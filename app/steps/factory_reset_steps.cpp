@@ -1,0 +1,72 @@
+// Factory Reset's command steps: "ATZ0" restores the module's factory
+// configuration, then a fixed one is set: 115200 baud, master role, the name
+// "VATROHOST2", escape sequence off, command responses off.
+#include <cstring>
+
+#include "settings_steps.h"
+
+namespace {
+
+// The module's configuration right after "ATZ0" (its own address stays).
+void TakeFactoryValues(ModuleSettings& w) {
+  w.ATC = '1';
+  w.ATE = '1';
+  w.ATH = '1';
+  w.ATK = '0';
+  w.ATL = '2';
+  w.ATM = '0';
+  std::memset(w.ATN, 0, sizeof w.ATN);
+  std::strcpy(w.ATN, "Serial Adaptor");
+  w.ATO = '0';
+  std::memset(w.ATP, 0, sizeof w.ATP);
+  std::strcpy(w.ATP, "5807");
+  w.ATQ = '0';
+  w.ATR = '1';
+  w.ATS = '0';
+  w.ATX = '1';
+  // No bonded device, sleep off: the whole fields, as the module reports
+  // them after the reset (its address without '-').
+  std::memset(w.ATD, 0, sizeof w.ATD);
+  std::memset(w.ATD, '0', 12);
+  std::memset(w.ATG, 0, sizeof w.ATG);
+  std::memset(w.ATG, '0', 5);
+}
+
+int FollowFactoryLine(const PageVisit& visit) {
+  if (ReopenPort(OpenedPortSettings.selection, OpenedPortSettings.openFlag, visit) == 0) return 0;
+  return PauseOnPage(visit, 500);
+}
+
+}  // namespace
+
+int RunFactoryResetSteps(ModuleSettings& w, const PageVisit& visit) {
+  if (ConfirmedSettings.ATQ == '1') ResponsesOn();
+  if (Exchange("ATZ", "0") == 0) return 0;
+  TakeFactoryValues(w);
+  if (PauseOnPage(visit, 3000) == 0) return 0;  // the module restarts at its factory line
+
+  PortLineSettings& line = OpenedPortSettings.selection;
+  line.baudRate = 19200;
+  line.dataBits = 8;
+  line.parity = 0;
+  line.stopBits = kStopOne;
+  line.flowFlags = kFlowHandshake;
+  if (FollowFactoryLine(visit) == 0) return 0;
+
+  if (Exchange("ATL", "5") == 0) return 0;
+  line.baudRate = 115200;
+  w.ATL = '5';
+  if (PauseOnPage(visit, 500) == 0 || FollowFactoryLine(visit) == 0) return 0;
+
+  if (Exchange("ATR", "0") == 0) return 0;
+  w.ATR = '0';
+  if (PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+  if (Exchange("ATN", "=VATROHOST2") == 0) return 0;
+  std::memset(w.ATN, 0, sizeof w.ATN);
+  std::strcpy(w.ATN, "VATROHOST2");
+  if (visit.Left() || Exchange("ATX", "0") == 0) return 0;
+  w.ATX = '0';
+  if (visit.Left() || Exchange("ATQ", "1") == 0) return 0;
+  w.ATQ = '1';
+  return 1;
+}

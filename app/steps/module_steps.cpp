@@ -1,0 +1,48 @@
+#include "module_steps.h"
+
+#include "at_exchange.h"
+#include "at_reply_parser.h"
+#include "comwire.h"
+#include "module_settings.h"
+
+int Exchange(const char* key, const char* argument) {
+  char reply[kAtReplyCapacity] = {};
+  int32_t length = 0;
+  if (SendAtCommand(key, argument) == 0) return 0;
+  return ParseAtResponse(reply, &length, sizeof reply);
+}
+
+void ResponsesOn() {
+  SendAtText("ATQ", "0\r");
+  WaitAtResponse();
+}
+
+int ReadModuleAndAddress(char* saved_atq) {
+  const int dumped = Exchange("ATI", "1");  // the dump fills CurrentSettings
+  *saved_atq = CurrentSettings.ATQ;
+  if (dumped == 0) return 0;
+  if (*saved_atq == '1') ResponsesOn();
+  char address[kAtReplyCapacity] = {};
+  int32_t length = 0;
+  if (SendAtCommand("ATB", "?") == 0 || ParseAtResponse(address, &length, sizeof address) == 0) {
+    return 0;
+  }
+  StoreTextField(CurrentSettings, *FindSettingsField("ATB"), address, std::size_t(length), true);
+  return 1;
+}
+
+int PauseOnPage(const PageVisit& visit, uint32_t milliseconds) {
+  if (visit.Left()) return 0;
+  DelayWithMessages(milliseconds);
+  return visit.Left() ? 0 : 1;
+}
+
+int ReopenPort(const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit) {
+  if (visit.Left()) return 0;  // the page that left has closed the port already
+  gComClose();
+  open_flag = 0;
+  if (PauseOnPage(visit, 200) == 0) return 0;
+  const int opened = OpenLine(line);
+  if (opened != 0) open_flag = 1;
+  return opened;
+}

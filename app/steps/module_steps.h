@@ -1,0 +1,40 @@
+// The exchanges with a module that the pages share, without any widget. A
+// page's own sequence is a short list of these; tests call them without a
+// window.
+//
+// Results follow the command layer: 1 done, 0 stopped; the operation that
+// failed has shown its own message box (none of the steps here adds one).
+// Window thread only; the waits keep dispatching UI messages.
+#pragma once
+
+#include <cstdint>
+
+#include "port_state.h"
+
+// Size of a command argument built by a step.
+inline constexpr int kStepArgumentSize = 256;
+
+// One exchange: SendAtCommand(key, argument) and, when the module answered,
+// ParseAtResponse into a zero-filled reply buffer. 1 when both succeeded.
+int Exchange(const char* key, const char* argument);
+
+// Makes a silent module (ATQ '1') answer again: "ATQ" "0\r", then a wait
+// whose result does not matter (a silent module may not acknowledge it).
+void ResponsesOn();
+
+// Reads the module into CurrentSettings: "ATI1" (the dump), then "ATB?"
+// (the address, stored without '-'). A silent module is made to answer with
+// ResponsesOn() before "ATB?". `saved_atq` receives the module's ATQ as the
+// dump reported it, also when a later step failed; the caller switches a
+// silent module back with Exchange("ATQ", "1") at the end of its sequence.
+int ReadModuleAndAddress(char* saved_atq);
+
+// Waits `milliseconds` while UI messages are dispatched; 0 when the user left
+// the page meanwhile (the sequence then stops without sending more).
+int PauseOnPage(const PageVisit& visit, uint32_t milliseconds);
+
+// Closes the port, clears `open_flag`, waits 200 ms and opens the port with
+// `line`; `open_flag` becomes 1 when it opened. Returns the open's result.
+// When the user leaves the page before or during the pause the port stays
+// closed and the result is 0.
+int ReopenPort(const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit);

@@ -1,0 +1,41 @@
+#include "port_state.h"
+
+#include <cstring>
+
+#include "comwire.h"
+
+PortLineSettings PortSelection{};
+int32_t SelectedPortIndex = -1;
+int32_t SelectedBaudIndex = kDefaultBaudIndex;
+uint32_t PortOpenFlag = 0;
+uint32_t SecondPortOpenFlag = 0;
+uint8_t BusyFlag = 0;
+OpenedPortRecord OpenedPortSettings{};
+
+namespace {
+uint32_t g_page_leave_count = 0;  // window thread only
+}  // namespace
+
+void ResetPortState() {
+  std::memset(&PortSelection, 0, sizeof PortSelection);
+  PortSelection.dataBits = 8;
+  PortSelection.parity = 0;
+  PortSelection.stopBits = kStopOne;
+  PortSelection.baudRate = 0;
+  PortSelection.flowFlags = kFlowNone;
+  PortOpenFlag = 0;
+  OpenedPortSettings.selection = PortSelection;
+  OpenedPortSettings.openFlag = PortOpenFlag;
+  SecondPortOpenFlag = 0;
+  SelectedPortIndex = -1;
+  SelectedBaudIndex = kDefaultBaudIndex;
+}
+
+int OpenLine(const PortLineSettings& line) {
+  if (line.portName[0] == '\0') return 0;
+  return gComOpen(line.portName, line.dataBits, line.parity, line.stopBits, line.baudRate,
+                  line.flowFlags);
+}
+
+void LeavePage() { ++g_page_leave_count; }
+uint32_t PageLeaveCount() { return g_page_leave_count; }

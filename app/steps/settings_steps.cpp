@@ -1,0 +1,52 @@
+// The settings page's steps that Save Setting and Factory Reset share: the
+// baud code table, the read after Port Open, and the field steps.
+#include "settings_steps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "at_exchange.h"
+
+int BaudListPositionOfCode(char code) {
+  for (int i = 0; i < kBaudCodeCount; ++i) {
+    if (kBaudCodes[i] == code) return i;
+  }
+  return -1;
+}
+
+char BaudCodeAtListPosition(int position) {
+  return position >= 0 && position < kBaudCodeCount ? kBaudCodes[position] : 0;
+}
+
+int ReadModuleSettings() {
+  char saved_atq = 0;
+  if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
+  if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
+  return 1;
+}
+
+int FieldStep(const ModuleSettings& record, const char* key) {
+  const SettingsField* field = FindSettingsField(key);
+  const char* value = FieldIn(record, *field);
+  char argument[kStepArgumentSize] = {};
+  if (field->is_text) {
+    std::snprintf(argument, sizeof argument, "=%.*s", int(field->width - 1), value);
+  } else {
+    std::snprintf(argument, sizeof argument, "%c", value[0]);
+  }
+  return Exchange(key, argument);
+}
+
+void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key) {
+  const SettingsField* field = FindSettingsField(key);
+  std::memcpy(FieldIn(to, *field), FieldIn(from, *field), field->width);
+}
+
+void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position) {
+  if (char code = BaudCodeAtListPosition(baud_position)) record.ATL = code;
+  if (parity_position >= 0 && parity_position <= 2) record.ATM = char('0' + parity_position);
+  if (PortSelection.stopBits == kStopOne) record.ATK = '0';
+  if (PortSelection.stopBits == kStopTwo) record.ATK = '1';
+  if (PortSelection.flowFlags == kFlowNone) record.ATC = '0';
+  if (PortSelection.flowFlags == kFlowHandshake) record.ATC = '1';
+}
