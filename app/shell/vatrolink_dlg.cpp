@@ -113,14 +113,13 @@ CPortPage* CVatrolinkDlg::Page(int index) const {
 }
 
 void CVatrolinkDlg::LeaveCurrentPage() {
-  // A sequence running on the page stops at its next pause or reopen, and
-  // its current wait ends now rather than at its time-out.
+  // A sequence running on the page stops at its next pause or reopen.
   LeavePage();
-  VatroBT_CmdCancel();
   BusyFlag = 0;
   gComClose();
   PortOpenFlag = 0;
   SecondPortOpenFlag = 0;
+  OpenedPortSettings.openFlag = 0;
 }
 
 void CVatrolinkDlg::OnTabChanging(int old_index) {
@@ -151,15 +150,20 @@ void CVatrolinkDlg::OnLoadSettingsFile() {
 }
 
 void CVatrolinkDlg::OnExit() {
-  // What still runs ends without a box: nobody is left to answer it.
-  dlg::EndMessageBoxes();
-  LeaveCurrentPage();
+  EndProgram();
   dlg::Dialog::OnOK();
 }
 
-void CVatrolinkDlg::OnCancel() {
+void CVatrolinkDlg::EndProgram() {
+  // What still runs ends at once and without a box: its current wait is
+  // cancelled, and nobody is left to answer a box.
   dlg::EndMessageBoxes();
+  VatroBT_CmdCancel();
   LeaveCurrentPage();
+}
+
+void CVatrolinkDlg::OnCancel() {
+  EndProgram();
   dlg::Dialog::OnCancel();
 }
 
@@ -193,8 +197,7 @@ void CVatrolinkDlg::OnDestroy() {
   if (m_deviceNotifier != nullptr) m_deviceNotifier->setEnabled(false);
   // The pairing page's second module is closed too: nothing may keep the
   // port once the window is gone.
-  dlg::EndMessageBoxes();
-  LeaveCurrentPage();
+  EndProgram();
   delete m_deviceSetPage;
   m_deviceSetPage = nullptr;
   delete m_deviceParingPage;

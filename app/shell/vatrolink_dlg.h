@@ -66,6 +66,9 @@ class CVatrolinkDlg : public dlg::Dialog {
   // The user leaves the page shown (tab change, Exit, the window closing):
   // a running sequence stops, the port closes, the flags clear.
   void LeaveCurrentPage();
+  // File > Exit, closing or destroying the window: as leaving the page, and
+  // the running wait ends now, with no box after.
+  void EndProgram();
 
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
   QSocketNotifier* m_deviceNotifier = nullptr;

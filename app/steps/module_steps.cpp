@@ -31,7 +31,14 @@ int ReadModuleAndAddress(char* saved_atq) {
   return 1;
 }
 
+namespace {
+PauseObserver g_pause_observer = nullptr;  // window thread only
+}  // namespace
+
+void SetPauseObserver(PauseObserver observer) { g_pause_observer = observer; }
+
 int PauseOnPage(const PageVisit& visit, uint32_t milliseconds) {
+  if (g_pause_observer != nullptr) g_pause_observer(milliseconds);
   if (visit.Left()) return 0;
   DelayWithMessages(milliseconds);
   return visit.Left() ? 0 : 1;

@@ -38,3 +38,10 @@ int PauseOnPage(const PageVisit& visit, uint32_t milliseconds);
 // When the user leaves the page before or during the pause the port stays
 // closed and the result is 0.
 int ReopenPort(const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit);
+
+// Test seam: called at the start of every pause that PauseOnPage and
+// ReopenPort make, with its length, before the page is checked. The program
+// never sets it; tests act "during" a pause (a tab change, a menu command) at
+// an exact step of a sequence. nullptr removes it.
+using PauseObserver = void (*)(uint32_t milliseconds);
+void SetPauseObserver(PauseObserver observer);
