@@ -93,7 +93,8 @@ extern "C" {
  *   The settings are kept after close.
  * gComClose: closes the port if one is open: stops and joins both threads,
  *   drops bytes queued either way, a write not yet taken, restores the line.
- *   Always 1. The received bytes not yet taken stay in the ring.
+ *   Always 1. The received bytes not yet taken stay in the ring until the
+ *   next successful gComOpen, which starts with an empty ring.
  * gComStatus: 1 while a port is open (also after its device went away).
  * gComClear: drops the unread received bytes (the ring's and those the driver
  *   holds) and a queued write not yet taken by TransmitThread. Always 0.

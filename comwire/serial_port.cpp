@@ -127,6 +127,10 @@ COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parit
   if (baud == 0) return 0;  // would hang the line up
 
   if (!os::Open(g.device, s)) return 0;
+  // Bytes a closed port left unread belong to that port: the new one starts
+  // with an empty ring. No thread runs yet, so both indexes are ours.
+  g.ring_read.store(0);
+  g.ring_write.store(0);
   g.stopping.store(false);
   g.rx_stalled.store(false);
   g.pending.store(0);

@@ -158,6 +158,33 @@ TEST_F(PortTest, BytesTravelBothWaysInOrder) {
   EXPECT_EQ(gComRead(buf), 0);
 }
 
+TEST_F(PortTest, BytesLeftUnreadOnAClosedPortNeverReachTheNextOne) {
+  PtyModule second("COM8");
+  // A second descriptor of COM7's line, opened before the exclusive open,
+  // shows how much the driver still holds.
+  int watcher = open(module.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_EQ(Open("COM7"), 1);
+  const std::string stale(326, 's');
+  module.Send(stale);
+  // The first byte is taken; the rest must sit in the ring, not in the
+  // driver (whose queue the close flushes anyway).
+  uint8_t b = 0;
+  ASSERT_TRUE(WaitUntil([&] { return gComReadByte(&b) == 1; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    int queued = -1;
+    return ioctl(watcher, FIONREAD, &queued) == 0 && queued == 0;
+  }));
+  close(watcher);
+  gComClose();
+
+  ASSERT_EQ(Open("COM8"), 1);
+  second.Send("fresh");
+  EXPECT_EQ(ReadAll(5), "fresh");
+  uint8_t buf[2067];
+  EXPECT_EQ(gComRead(buf), 0);
+}
+
 TEST_F(PortTest, RingWrapsAroundWithoutLosingOrder) {
   ASSERT_EQ(Open(), 1);
   // Three times round the 2068-slot ring, taken a byte at a time.
