@@ -60,13 +60,18 @@ int ReadSettingsEntries(std::FILE* stream) {
 int ReadSettingsFile() {
   // Reading needs no write access: a read-only file loads as well.
   std::FILE* stream = std::fopen(kSettingsFileName, "r");
-  if (stream == nullptr) {
-    ShowMessageBox(kFileNotFoundMessage, MessageIcon::Information);
-    return 0;
+  if (stream != nullptr) {
+    // A folder of that name opens too, and then every read fails: a read
+    // error counts as no file, and whatever was taken before it goes back.
+    const ModuleSettings before = CurrentSettings;
+    ReadSettingsEntries(stream);
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (!failed) return 1;
+    CurrentSettings = before;
   }
-  ReadSettingsEntries(stream);
-  std::fclose(stream);
-  return 1;
+  ShowMessageBox(kFileNotFoundMessage, MessageIcon::Information);
+  return 0;
 }
 
 namespace {

@@ -35,7 +35,8 @@ int WriteSettingsFile(ModuleSettings record);
 
 // Reads DevInfo.cfg into CurrentSettings entry by entry (ParseSettingsFileLine
 // for each line, without its '\n'). Returns 1 when the file was read; when it
-// cannot be opened, shows kFileNotFoundMessage with the information icon and
+// cannot be opened or a read fails (a folder named DevInfo.cfg opens but
+// cannot be read), shows kFileNotFoundMessage with the information icon and
 // returns 0 with CurrentSettings unchanged. Fields whose key does not occur in
 // the file keep their values.
 int ReadSettingsFile();

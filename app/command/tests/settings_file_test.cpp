@@ -88,13 +88,22 @@ TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
   EXPECT_TRUE(SameRecord(CurrentSettings, expected));
 }
 
-TEST_F(SettingsFileTest, MissingFileChangesNothing) {
-  CurrentSettings = FactoryLikeRecord();
-  EXPECT_EQ(ReadSettingsFile(), 0);
-  EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
-  EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+TEST_F(SettingsFileTest, MissingOrUnreadableFileChangesNothing) {
+  struct Case {
+    const char* what;
+    bool folder;  // a folder named DevInfo.cfg opens for reading, reads fail
+  } cases[] = {{"missing", false}, {"folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.boxes.clear();
+    if (c.folder) fs::create_directory(kSettingsFileName);
+    CurrentSettings = FactoryLikeRecord();
+    EXPECT_EQ(ReadSettingsFile(), 0);
+    EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+  }
 }
 
 TEST_F(SettingsFileTest, OverlongValuesAndLinesAreCut) {
