@@ -79,7 +79,8 @@ extern "C" {
  *   (then no port is open). Whatever port is open is closed first.
  *   port_name  "COM" (upper case) and at most 5 characters in all ("COM1" to
  *              "COM99"); resolved through the port map. Refused: other names,
- *              a missing link, a missing or busy device, no permission.
+ *              a missing link, a missing or busy device, no permission
+ *              (gComLastOpenError tells which).
  *   data_bits  5 to 8 (others give 8); parity 0 none, 1 odd, 2 even, 3 mark,
  *              4 space; stop_bits 0 one, 1 one and a half (two on Linux),
  *              2 two; baud in bits per second (a standard rate; 0 is refused,
@@ -93,7 +94,8 @@ extern "C" {
  *   The settings are kept after close.
  * gComClose: closes the port if one is open: stops and joins both threads,
  *   drops bytes queued either way, a write not yet taken, restores the line.
- *   Always 1. The received bytes not yet taken stay in the ring.
+ *   Always 1. The received bytes not yet taken stay in the ring until the
+ *   next successful gComOpen, which starts with an empty ring.
  * gComStatus: 1 while a port is open (also after its device went away).
  * gComClear: drops the unread received bytes (the ring's and those the driver
  *   holds) and a queued write not yet taken by TransmitThread. Always 0.
@@ -113,6 +115,49 @@ COMWIRE_API int gComClear(void);
 COMWIRE_API int gComWrite(const uint8_t *data, uint32_t length);
 COMWIRE_API int gComRead(uint8_t *destination);
 COMWIRE_API int gComReadByte(uint8_t *destination);
+
+/* ---- Why an open failed (ours) -----------------------------------------
+ * These two are ours, added beside the original export set (they are not part
+ * of it), so that the program can tell the user why a port did not open. The
+ * 1/0 result of gComOpen is unchanged.
+ * gComLastOpenError: the reason the last gComOpen returned 0, one of the
+ *   GCOM_OPEN_ values below; GCOM_OPEN_OK after a successful open and before
+ *   the first one. Kept until the next gComOpen. When `detail` is not NULL it
+ *   receives the reason and what the system told (fields it does not know
+ *   are 0 or ""). Call it from the thread that calls gComOpen.
+ *   reason        GCOM_OPEN_ value, as returned
+ *   os_error      errno of the call that failed (open, flock, isatty...), 0
+ *                 when no system call failed (a bad name, no link)
+ *   holder_pid    BUSY: the process holding the device's lock where the
+ *                 system shows it, else 0 (TIOCEXCL shows no holder)
+ *   holder_name   BUSY: that process's command name (at most 15 characters)
+ *   device_group  NO_PERMISSION: the group owning the device node ("dialout"),
+ *                 or its number when the group has no name
+ *   device        the device path the COM name led to, when the failure
+ *                 came after the port map; "" otherwise; cut to fit
+ * gComOpenErrorText: a short English description of a GCOM_OPEN_ value
+ *   ("device busy"); never NULL, also for an unknown value. */
+enum {
+  GCOM_OPEN_OK = 0,
+  GCOM_OPEN_BAD_NAME = 1,        /* not "COM" and at most 5 characters, or NULL */
+  GCOM_OPEN_NO_SUCH_PORT = 2,    /* no link of that name in the port map */
+  GCOM_OPEN_NO_DEVICE = 3,       /* the link leads to no device (unplugged) */
+  GCOM_OPEN_NO_PERMISSION = 4,   /* the device refuses this user */
+  GCOM_OPEN_BUSY = 5,            /* another open holds the device */
+  GCOM_OPEN_NOT_A_TERMINAL = 6,  /* the link leads to a file, folder... */
+  GCOM_OPEN_BAD_SETTINGS = 7,    /* line settings refused (baud 0) */
+  GCOM_OPEN_SYSTEM = 8           /* anything else: see os_error */
+};
+typedef struct gComOpenError {
+  int32_t reason;
+  int32_t os_error;
+  int32_t holder_pid;
+  char holder_name[16];
+  char device_group[32];
+  char device[256];
+} gComOpenError;
+COMWIRE_API int gComLastOpenError(gComOpenError *detail);
+COMWIRE_API const char *gComOpenErrorText(int reason);
 
 /* ---- Host integration --------------------------------------------------
  * gComSetDispatch: the program hands over its UI message dispatch, so that

@@ -49,6 +49,7 @@ struct Library {
   PortSettings settings{};
   std::atomic<int> port_open{0};
   Device device;
+  gComOpenError last_open_error{};  // why the last gComOpen failed
 
   // Receive ring: ReceiveThread owns the slots past ring_write and the write
   // index; the caller owns the read index. Publish with release, read with

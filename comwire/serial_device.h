@@ -5,8 +5,11 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <thread>
+
+#include "comwire.h"
 
 #include "device_os.h"
 
@@ -26,11 +29,21 @@ struct PortSettings {
   bool xon_xoff;       // bit 3: XON/XOFF both ways
 };
 
+// Sets `why` to `reason` and the errno `os_error`, clearing the details.
+void SetOpenError(gComOpenError& why, int reason, int os_error);
+// Copies `text` into a fixed field, cut to fit and NUL-terminated.
+template <size_t N>
+void CopyField(char (&field)[N], const char* text) {
+  snprintf(field, N, "%s", text);
+}
+
 namespace os {
 
 // Resolves the COM name, opens the device exclusively and sets the line.
-// False leaves nothing open.
-bool Open(Device& device, const PortSettings& settings);
+// False leaves nothing open and says why in `why` (reason, errno and what
+// the system shows about the device).
+bool Open(Device& device, const PortSettings& settings, gComOpenError& why);
+
 // Drops queued bytes both ways, restores the line as it was found and
 // releases the device. The worker threads must have ended.
 void Close(Device& device);

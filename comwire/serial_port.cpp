@@ -19,6 +19,12 @@ Library::Library() {
 
 Library::~Library() { gComClose(); }
 
+void SetOpenError(gComOpenError& why, int reason, int os_error) {
+  why = gComOpenError{};
+  why.reason = reason;
+  why.os_error = os_error;
+}
+
 namespace {
 
 uint32_t RingFree(uint32_t read, uint32_t write) {
@@ -107,7 +113,12 @@ extern "C" {
 
 COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parity, uint8_t stop_bits,
                          uint32_t baud, uint8_t flow_flags) {
-  if (!IsComName(port_name)) return 0;
+  gComOpenError& why = g.last_open_error;
+  SetOpenError(why, GCOM_OPEN_OK, 0);
+  if (!IsComName(port_name)) {
+    SetOpenError(why, GCOM_OPEN_BAD_NAME, 0);
+    return 0;
+  }
   // One port per process: whatever is open is closed first, whether or not
   // it is the same port.
   gComClose();
@@ -124,9 +135,16 @@ COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parit
   s.cts_flow = (flow_flags & 0x02) != 0;
   s.rts_on = (flow_flags & 0x04) != 0;
   s.xon_xoff = (flow_flags & 0x08) != 0;
-  if (baud == 0) return 0;  // would hang the line up
+  if (baud == 0) {  // would hang the line up
+    SetOpenError(why, GCOM_OPEN_BAD_SETTINGS, 0);
+    return 0;
+  }
 
-  if (!os::Open(g.device, s)) return 0;
+  if (!os::Open(g.device, s, why)) return 0;
+  // Bytes a closed port left unread belong to that port: the new one starts
+  // with an empty ring. No thread runs yet, so both indexes are ours.
+  g.ring_read.store(0);
+  g.ring_write.store(0);
   g.stopping.store(false);
   g.rx_stalled.store(false);
   g.pending.store(0);
@@ -136,13 +154,34 @@ COMWIRE_API int gComOpen(const char* port_name, uint8_t data_bits, uint8_t parit
     g.transmit_thread = std::thread(TransmitThread);
     os::NameThread(g.receive_thread, "comwire-rx");
     os::NameThread(g.transmit_thread, "comwire-tx");
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& e) {
+    SetOpenError(why, GCOM_OPEN_SYSTEM, e.code().value());
     g.port_open.store(0);
     StopThreads();
     os::Close(g.device);
     return 0;
   }
   return 1;
+}
+
+COMWIRE_API int gComLastOpenError(gComOpenError* detail) {
+  if (detail != nullptr) *detail = g.last_open_error;
+  return g.last_open_error.reason;
+}
+
+COMWIRE_API const char* gComOpenErrorText(int reason) {
+  switch (reason) {
+    case GCOM_OPEN_OK: return "no error";
+    case GCOM_OPEN_BAD_NAME: return "not a port name (COM1 to COM99)";
+    case GCOM_OPEN_NO_SUCH_PORT: return "no such port";
+    case GCOM_OPEN_NO_DEVICE: return "device not present";
+    case GCOM_OPEN_NO_PERMISSION: return "no permission to use the device";
+    case GCOM_OPEN_BUSY: return "device busy";
+    case GCOM_OPEN_NOT_A_TERMINAL: return "not a serial device";
+    case GCOM_OPEN_BAD_SETTINGS: return "line settings refused";
+    case GCOM_OPEN_SYSTEM: return "system error";
+    default: return "unknown reason";
+  }
 }
 
 COMWIRE_API int gComClose(void) {

@@ -4,6 +4,7 @@
 //   modsim [--port COM5|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]
 //          [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]
 //          [--name NAME]
+//   modsim --help    prints this usage to standard output
 //
 // Each --port starts one module (none: one module with the lowest free name).
 // The line options set the modules' own serial settings (default: factory,
@@ -22,13 +23,13 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: modsim [--port COM<n>|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]\n"
+    "              [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]\n"
+    "              [--name NAME]\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr,
-               "modsim: %s\n"
-               "usage: modsim [--port COM<n>|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]\n"
-               "              [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]\n"
-               "              [--name NAME]\n",
-               why);
+  std::fprintf(stderr, "modsim: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--no-remotes") {
       opt.remotes.clear();
       own_remotes = true;

@@ -28,14 +28,23 @@ inline constexpr char kFileWriteFailMessage[] = " DevInfo.cfg Write Fail !! ";
 // Writes `record` to DevInfo.cfg. The lines go to a temporary file beside it,
 // which is flushed to disk and then renamed over DevInfo.cfg, so a crash, a
 // full disk or a power cut never leaves a truncated file where a good one
-// stood. An existing file keeps its permissions. On failure the old file is
-// left untouched, the temporary file is removed and kFileWriteFailMessage is
-// shown. Returns 1 when written, 0 otherwise.
+// stood. What a plain write kept is kept:
+//   - a file without any write bit (or that the user may not write) is
+//     refused, root included;
+//   - a symbolic link is followed: the file it leads to is replaced, the link
+//     stays (a link leading nowhere yet creates that file);
+//   - the file keeps its owner, group and mode; where the user may not give
+//     them to a new file, and where the folder takes no new file but the
+//     file is writable, the file is rewritten in place and synced instead
+//     (not crash-safe, the one case that cannot be).
+// On failure the old file is left untouched, the temporary file is removed
+// and kFileWriteFailMessage is shown. Returns 1 when written, 0 otherwise.
 int WriteSettingsFile(ModuleSettings record);
 
 // Reads DevInfo.cfg into CurrentSettings entry by entry (ParseSettingsFileLine
 // for each line, without its '\n'). Returns 1 when the file was read; when it
-// cannot be opened, shows kFileNotFoundMessage with the information icon and
+// cannot be opened or a read fails (a folder named DevInfo.cfg opens but
+// cannot be read), shows kFileNotFoundMessage with the information icon and
 // returns 0 with CurrentSettings unchanged. Fields whose key does not occur in
 // the file keep their values.
 int ReadSettingsFile();

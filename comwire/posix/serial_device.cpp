@@ -1,14 +1,20 @@
 // Serial devices on POSIX systems: termios, poll() and eventfd.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "portmap.h"
 #include "serial_device.h"
@@ -36,15 +42,96 @@ bool ResolvePortName(const char* com_name, std::string& path) {
   return portmap::Resolve(com_name, path);
 }
 
+// The group owning the device node, by name (its number when it has none).
+void NoteDeviceGroup(const std::string& path, gComOpenError& why) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return;
+  std::vector<char> buffer(4096);
+  struct group entry;
+  struct group* found = nullptr;
+  if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    CopyField(why.device_group, found->gr_name);
+  } else {
+    CopyField(why.device_group, std::to_string(st.st_gid).c_str());
+  }
+}
+
+// The process holding a flock on the open `fd`, from /proc/locks, whose lines
+// read "1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF" (pid, then the file
+// system's major:minor in hex and the inode). Waiters ("1: -> FLOCK ...")
+// hold nothing and are passed over.
+void NoteLockHolder(int fd, gComOpenError& why) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string id, kind, mode, access, file;
+    long pid = 0;
+    if (!(fields >> id >> kind >> mode >> access >> pid >> file) || kind != "FLOCK") continue;
+    unsigned major_number = 0, minor_number = 0;
+    unsigned long inode = 0;
+    if (sscanf(file.c_str(), "%x:%x:%lu", &major_number, &minor_number, &inode) != 3) continue;
+    if (major_number != major(st.st_dev) || minor_number != minor(st.st_dev) || inode != st.st_ino ||
+        pid <= 0) {
+      continue;
+    }
+    why.holder_pid = static_cast<int32_t>(pid);
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    CopyField(why.holder_name, name.c_str());
+    return;
+  }
+}
+
+// Why open() refused the device node.
+void NoteOpenFailure(const std::string& path, int error, gComOpenError& why) {
+  switch (error) {
+    case ENOENT: case ENXIO: case ENODEV:
+      SetOpenError(why, GCOM_OPEN_NO_DEVICE, error);
+      break;
+    case EACCES: case EPERM:
+      SetOpenError(why, GCOM_OPEN_NO_PERMISSION, error);
+      NoteDeviceGroup(path, why);
+      break;
+    case EBUSY:  // TIOCEXCL of another opener
+      SetOpenError(why, GCOM_OPEN_BUSY, error);
+      break;
+    case EISDIR:
+      SetOpenError(why, GCOM_OPEN_NOT_A_TERMINAL, error);
+      break;
+    default:
+      SetOpenError(why, GCOM_OPEN_SYSTEM, error);
+      break;
+  }
+  CopyField(why.device, path.c_str());
+}
+
 }  // namespace
 
-bool Open(Device& d, const PortSettings& s) {
+bool Open(Device& d, const PortSettings& s, gComOpenError& why) {
   std::string path;
-  if (!ResolvePortName(s.name, path)) return false;
+  if (!ResolvePortName(s.name, path)) {
+    SetOpenError(why, GCOM_OPEN_NO_SUCH_PORT, 0);
+    return false;
+  }
   d.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (d.fd < 0) return false;
+  if (d.fd < 0) {
+    NoteOpenFailure(path, errno, why);
+    return false;
+  }
   // flock keeps out every other opener, root included (root ignores TIOCEXCL).
-  if (!isatty(d.fd) || flock(d.fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(d.fd, &d.saved) != 0) {
+  if (!isatty(d.fd)) {
+    SetOpenError(why, GCOM_OPEN_NOT_A_TERMINAL, errno);
+  } else if (flock(d.fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    SetOpenError(why, error == EWOULDBLOCK ? GCOM_OPEN_BUSY : GCOM_OPEN_SYSTEM, error);
+    if (error == EWOULDBLOCK) NoteLockHolder(d.fd, why);
+  } else if (tcgetattr(d.fd, &d.saved) != 0) {
+    SetOpenError(why, GCOM_OPEN_SYSTEM, errno);
+  }
+  if (why.reason != GCOM_OPEN_OK) {
+    CopyField(why.device, path.c_str());
     CloseFd(d.fd);
     return false;
   }
@@ -66,6 +153,8 @@ bool Open(Device& d, const PortSettings& s) {
   d.stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   d.kick_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (d.stop_fd < 0 || d.kick_fd < 0) {
+    SetOpenError(why, GCOM_OPEN_SYSTEM, errno);
+    CopyField(why.device, path.c_str());
     Close(d);
     return false;
   }

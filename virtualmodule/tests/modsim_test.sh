@@ -10,6 +10,15 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME=$dir
 ports=$dir/comwire/ports
 
+# --help is no error: usage on stdout, nothing on stderr, exit 0. A bad
+# option still is one.
+help=$("$modsim" --help 2>"$dir/err") || { echo "--help failed"; exit 1; }
+[[ "$help" == "usage: modsim "* ]] || { echo "--help printed: $help"; exit 1; }
+[ ! -s "$dir/err" ] || { echo "--help wrote to stderr"; exit 1; }
+status=0
+"$modsim" --bogus 2>"$dir/err" >/dev/null || status=$?
+[ "$status" = 2 ] && grep -q '^usage: modsim' "$dir/err" || { echo "bad option: exit $status"; exit 1; }
+
 mkfifo "$dir/out"
 "$modsim" --port COM5 --port auto --baud 5 --flow off --name "Shell Test" >"$dir/out" &
 pid=$!

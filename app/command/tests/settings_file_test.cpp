@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "command_test_support.h"
 #include "module_settings.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -71,6 +73,127 @@ TEST_F(SettingsFileTest, RewriteReplacesTheOldFileAndKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// The crash-safe write keeps what a plain write kept. Each case runs in a
+// folder of its own; "unprivileged" ones write where permission bits apply
+// (the tests may run as root).
+TEST_F(SettingsFileTest, RewriteKeepsWhatAPlainWriteKept) {
+  const std::string old_bytes = "ATN=Good Old Name\n";
+  struct stat before {};
+  auto stat_of = [](const char* path) {
+    struct stat info {};
+    ::stat(path, &info);
+    return info;
+  };
+  auto entries = [](const fs::path& dir) {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> setup;  // false: this machine cannot set the case up
+    bool unprivileged;
+    int result;  // a failure also shows the write-failure box
+    std::function<void()> check;
+  } cases[] = {
+      {"read-only file is refused, root or not",
+       [&] {
+         WriteWhole(kSettingsFileName, old_bytes);
+         return ::chmod(kSettingsFileName, 0444) == 0;
+       },
+       false, 0,
+       [&] {
+         EXPECT_EQ(ReadWhole(kSettingsFileName), old_bytes);
+         EXPECT_EQ(stat_of(kSettingsFileName).st_mode & 07777, 0444u);
+         EXPECT_EQ(entries("."), 1);
+       }},
+      {"link is followed and stays a link",
+       [&] {
+         fs::create_directory("real");
+         WriteWhole("real/DevInfo.cfg", old_bytes);
+         fs::create_symlink("real/DevInfo.cfg", kSettingsFileName);
+         return ::chmod("real/DevInfo.cfg", 0640) == 0;
+       },
+       false, 1,
+       [&] {
+         ASSERT_TRUE(fs::is_symlink(kSettingsFileName));
+         EXPECT_EQ(fs::read_symlink(kSettingsFileName), "real/DevInfo.cfg");
+         EXPECT_EQ(ReadWhole("real/DevInfo.cfg"), kFactoryLikeFile);
+         EXPECT_EQ(stat_of("real/DevInfo.cfg").st_mode & 07777, 0640u);
+         EXPECT_EQ(entries("real"), 1);
+       }},
+      {"link leading nowhere yet creates its file",
+       [&] {
+         fs::create_directory("real");
+         fs::create_symlink("real/new.cfg", kSettingsFileName);
+         return true;
+       },
+       false, 1,
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(kSettingsFileName));
+         EXPECT_EQ(ReadWhole("real/new.cfg"), kFactoryLikeFile);
+       }},
+      {"owner, group and mode are kept",
+       [&] {
+         WriteWhole(kSettingsFileName, old_bytes);
+         return ::chown(kSettingsFileName, 65534, 65534) == 0 && ::chmod(kSettingsFileName, 0604) == 0;
+       },
+       false, 1,
+       [&] {
+         EXPECT_EQ(ReadWhole(kSettingsFileName), kFactoryLikeFile);
+         const struct stat after = stat_of(kSettingsFileName);
+         EXPECT_EQ(after.st_uid, 65534u);
+         EXPECT_EQ(after.st_gid, 65534u);
+         EXPECT_EQ(after.st_mode & 07777, 0604u);
+         EXPECT_EQ(entries("."), 1);
+       }},
+      {"writable file in a folder that takes no new file is written in place",
+       [&] {
+         WriteWhole(kSettingsFileName, std::string(500, 'x'));  // longer than the record
+         before = stat_of(kSettingsFileName);
+         return ::chmod(kSettingsFileName, 0666) == 0 && ::chmod(".", 0555) == 0;
+       },
+       true, 1,
+       [&] {
+         EXPECT_EQ(ReadWhole(kSettingsFileName), kFactoryLikeFile);
+         const struct stat after = stat_of(kSettingsFileName);
+         EXPECT_EQ(after.st_ino, before.st_ino);
+         EXPECT_EQ(after.st_mode & 07777, 0666u);
+         EXPECT_EQ(entries("."), 1);
+       }},
+  };
+  // The unprivileged writer must be able to reach the case folders.
+  ASSERT_EQ(::chmod(cwd.path().c_str(), 0755), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = cwd.path() / ("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    ui.boxes.clear();
+    if (!c.setup()) {
+      std::printf("skipped, cannot be set up here: %s\n", c.what);
+    } else if (c.unprivileged) {
+      // The child reports its result and the boxes it showed.
+      const int code = RunUnprivileged([&] {
+        const int result = WriteSettingsFile(FactoryLikeRecord());
+        return result + 2 * static_cast<int>(ui.boxes.size());
+      });
+      if (code == kCannotDropRoot) {
+        std::printf("skipped, cannot give up root: %s\n", c.what);
+      } else {
+        EXPECT_EQ(code, c.result == 1 ? 1 : 2);
+        c.check();
+      }
+    } else {
+      EXPECT_EQ(WriteSettingsFile(FactoryLikeRecord()), c.result);
+      EXPECT_EQ(ui.Texts(), c.result == 1 ? std::vector<std::string>{}
+                                           : std::vector<std::string>{" DevInfo.cfg Write Fail !! "});
+      c.check();
+    }
+    ::chmod(".", 0755);
+    fs::current_path(cwd.path());
+  }
+}
+
 TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
   CurrentSettings = FactoryLikeRecord();
   // A shorter name than before, an empty line, an unknown key, and a last
@@ -88,13 +211,22 @@ TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
   EXPECT_TRUE(SameRecord(CurrentSettings, expected));
 }
 
-TEST_F(SettingsFileTest, MissingFileChangesNothing) {
-  CurrentSettings = FactoryLikeRecord();
-  EXPECT_EQ(ReadSettingsFile(), 0);
-  EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
-  EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+TEST_F(SettingsFileTest, MissingOrUnreadableFileChangesNothing) {
+  struct Case {
+    const char* what;
+    bool folder;  // a folder named DevInfo.cfg opens for reading, reads fail
+  } cases[] = {{"missing", false}, {"folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.boxes.clear();
+    if (c.folder) fs::create_directory(kSettingsFileName);
+    CurrentSettings = FactoryLikeRecord();
+    EXPECT_EQ(ReadSettingsFile(), 0);
+    EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+  }
 }
 
 TEST_F(SettingsFileTest, OverlongValuesAndLinesAreCut) {
