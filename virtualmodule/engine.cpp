@@ -159,7 +159,7 @@ void VirtualModule::State::Feed(const char* bytes, std::size_t n) {
     line.clear();
     line_overflow = false;
     // Noise breaks the escape's guard time like any byte.
-    if (plus_count) transcript.data.append(static_cast<std::size_t>(plus_count), '+');
+    if (plus_count) ToRemote(std::string(static_cast<std::size_t>(plus_count), '+'));
     plus_count = 0;
     last_rx = Now();
     return;
@@ -211,11 +211,91 @@ void VirtualModule::State::DataByte(char b, uint32_t tick) {
     }
   }
   // Not (or no longer) an escape: the held pluses were data.
-  transcript.data.append(static_cast<std::size_t>(plus_count), '+');
+  std::string bytes(static_cast<std::size_t>(plus_count), '+');
+  bytes += b;
   plus_count = 0;
-  transcript.data += b;
   last_rx = tick;
+  ToRemote(bytes);
+}
+
+void VirtualModule::State::ToRemote(const std::string& bytes) {
+  transcript.data += bytes;
+  if (link) radio_out += bytes;
   changed.notify_all();
+}
+
+std::vector<Found> VirtualModule::State::Listing() const {
+  std::vector<Found> list;
+  for (const RemoteDevice& r : opt.remotes) list.push_back({r, false});
+  for (RemoteDevice& m : Radio::Get().Discoverable(radio_id)) list.push_back({std::move(m), true});
+  if (list.size() > 8) list.resize(8);
+  return list;
+}
+
+Radio::Presence VirtualModule::State::Presence() const {
+  Radio::Presence p;
+  p.address = settings.ATB;
+  p.name = settings.ATN;
+  p.bond = NormaliseAddress(settings.ATD);
+  if (p.bond == "00-00-00-00-00-00") p.bond.clear();
+  p.discoverable = settings.ATH == '1';
+  p.slave = settings.ATR == '1';
+  p.auto_connect = settings.ATO == '0';
+  p.available = mode == Mode::kCommand;
+  return p;
+}
+
+void VirtualModule::State::RadioStarted() { radio_restarted = true; }
+
+void VirtualModule::State::TellRadio() {
+  if (!radio_id) return;
+  Radio& radio = Radio::Get();
+  if (!radio_out.empty()) {
+    radio.Send(radio_id, link, radio_out);
+    radio_out.clear();
+  }
+  radio.Publish(radio_id, Presence(), radio_restarted);
+  radio_restarted = false;
+}
+
+void VirtualModule::State::HearRadio() {
+  if (!radio_id) return;
+  for (RadioEvent& ev : Radio::Get().Take(radio_id)) {
+    switch (ev.kind) {
+      case RadioEvent::Kind::kLinked:
+        if (mode != Mode::kCommand || link) {
+          // Busy since the radio last saw it: the link fails at once.
+          Radio::Get().Drop(radio_id, ev.link);
+          break;
+        }
+        link = ev.link;
+        remote = -1;
+        plus_count = 0;
+        last_rx = Now();
+        SetMode(Mode::kData);
+        break;
+      case RadioEvent::Kind::kData:
+        if (ev.link == link && mode == Mode::kData) Schedule(0, std::move(ev.text));
+        break;
+      case RadioEvent::Kind::kDropped:
+        if (ev.link != link) break;
+        // Back to command mode without a word; pluses held for an escape
+        // were data that no longer goes anywhere.
+        link = 0;
+        transcript.data.append(static_cast<std::size_t>(plus_count), '+');
+        plus_count = 0;
+        if (mode == Mode::kData) SetMode(Mode::kCommand);
+        break;
+    }
+  }
+}
+
+void VirtualModule::State::LeaveRadio() {
+  if (!radio_id) return;
+  Radio::Get().Leave(radio_id);
+  radio_id = 0;
+  link = 0;
+  radio_out.clear();
 }
 
 void VirtualModule::State::FinishEscape() {
@@ -227,7 +307,7 @@ void VirtualModule::State::FinishEscape() {
   if (TakeFault("+++", f)) {
     switch (f.kind) {
       case FaultKind::kNoAnswer:
-        transcript.data += "+++";
+        ToRemote("+++");
         return;
       case FaultKind::kHangUp:
         Vanish();
@@ -238,6 +318,12 @@ void VirtualModule::State::FinishEscape() {
       default:
         break;  // other kinds do not apply to the escape
     }
+  }
+  if (link) {
+    // The other end sees the link drop (HearRadio).
+    TellRadio();
+    Radio::Get().Drop(radio_id, link);
+    link = 0;
   }
   remote = -1;
   SetMode(Mode::kCommand);
@@ -291,7 +377,10 @@ VirtualModule::State::Outcome VirtualModule::State::Execute(const std::string& l
           settings = Settings::Factory();
           settings.ATB = address;
         }
-        Schedule(opt.restart_ms, "", [this] { SetMode(Mode::kCommand); });
+        Schedule(opt.restart_ms, "", [this] {
+          SetMode(Mode::kCommand);
+          RadioStarted();
+        });
       };
     } else if (key == 'F' && arg == "?") {
       if (settings.ATR != '0') {
@@ -299,14 +388,17 @@ VirtualModule::State::Outcome VirtualModule::State::Execute(const std::string& l
       } else {
         ok();
         SetMode(Mode::kInquiry);
-        std::size_t count = opt.remotes.size() < 8 ? opt.remotes.size() : 8;
+        // Who answers is decided now; ATA numbers the lines of this list.
+        found = Listing();
+        inquired = true;
         // The lines follow the OK; a cancel that comes first stops them.
-        after = [this, count, gen = inquiry_gen] {
+        after = [this, list = found, gen = inquiry_gen] {
           if (gen != inquiry_gen) return;
           bool quiet = settings.ATQ == '1';
+          std::size_t count = list.size();
           for (std::size_t i = 0; i < count; ++i) {
-            std::string text = std::to_string(i + 1) + ". " + opt.remotes[i].address + "  " +
-                               opt.remotes[i].name + "\r\n";
+            std::string text = std::to_string(i + 1) + ". " + list[i].device.address + "  " +
+                               list[i].device.name + "\r\n";
             Schedule(i == 0 ? opt.inquiry_first_ms : opt.inquiry_gap_ms, quiet ? "" : text, {},
                      true);
           }
@@ -317,11 +409,18 @@ VirtualModule::State::Outcome VirtualModule::State::Execute(const std::string& l
       }
     } else if (key == 'A' && arg.size() == 1 && arg[0] >= '1' && arg[0] <= '8') {
       std::size_t n = static_cast<std::size_t>(arg[0] - '0');
-      if (settings.ATR != '0' || n > opt.remotes.size()) {
+      // The lines of the last inquiry; before any, those it would list now.
+      const std::vector<Found> list = inquired ? found : Listing();
+      uint64_t new_link = 0;
+      if (settings.ATR == '0' && n <= list.size() && list[n - 1].on_radio) {
+        new_link = Radio::Get().Connect(radio_id, list[n - 1].device.address);
+      }
+      if (settings.ATR != '0' || n > list.size() || (list[n - 1].on_radio && !new_link)) {
         error();
       } else {
         ok();
-        remote = static_cast<int>(n - 1);
+        remote = list[n - 1].on_radio ? -1 : static_cast<int>(n - 1);
+        link = new_link;
         plus_count = 0;
         last_rx = tick;
         SetMode(Mode::kData);
@@ -397,7 +496,12 @@ void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
       if (inner) inner();
       // Role, visibility, auto-connect and flow changes restart the radio;
       // the time counts from the OK.
-      if (settle) Schedule(opt.settle_ms, "", [this] { SetMode(Mode::kCommand); });
+      if (settle) {
+        Schedule(opt.settle_ms, "", [this] {
+          SetMode(Mode::kCommand);
+          RadioStarted();
+        });
+      }
     };
   }
 

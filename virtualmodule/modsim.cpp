@@ -1,15 +1,17 @@
 // modsim: runs virtual modules until SIGINT or SIGTERM, then removes their
 // COM links.
 //
-//   modsim [--port COM5|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]
-//          [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]
-//          [--name NAME]
+//   modsim [--port COM5|auto[,NAME[,ADDRESS]]]... [--baud RATE|CODE] [--flow on|off]
+//          [--stop 1|2] [--parity none|odd|even] [--remote ADDRESS,NAME]...
+//          [--no-remotes] [--name NAME]
 //   modsim --help    prints this usage to standard output
 //
-// Each --port starts one module (none: one module with the lowest free name).
-// The line options set the modules' own serial settings (default: factory,
-// 19200 baud with flow control). Prints "COM5 /dev/pts/3" per module, then
-// "ready".
+// Each --port starts one module (none: one module with the lowest free name),
+// optionally with its own name (else --name's, else the factory name) and
+// address (else the next free default). The modules share one radio. The
+// line options set the modules' own serial settings (default: factory, 19200
+// baud with flow control). Prints "COM5 /dev/pts/3 00-1A-7D-DA-71-13" per
+// module, then "ready".
 #include <signal.h>
 
 #include <cstdio>
@@ -24,19 +26,42 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: modsim [--port COM<n>|auto]... [--baud RATE|CODE] [--flow on|off] [--stop 1|2]\n"
-    "              [--parity none|odd|even] [--remote ADDRESS,NAME]... [--no-remotes]\n"
-    "              [--name NAME]\n";
+    "usage: modsim [--port COM<n>|auto[,NAME[,ADDRESS]]]... [--baud RATE|CODE]\n"
+    "              [--flow on|off] [--stop 1|2] [--parity none|odd|even]\n"
+    "              [--remote ADDRESS,NAME]... [--no-remotes] [--name NAME]\n";
 
 int Usage(const char* why) {
   std::fprintf(stderr, "modsim: %s\n%s", why, kUsage);
   return 2;
 }
 
+bool GoodName(const std::string& name) {
+  return !name.empty() && name.size() <= 31 && name.find(',') == std::string::npos;
+}
+
+// One --port: its COM name ("" for auto), and its own name and address ("":
+// the common ones).
+struct Port {
+  std::string com;
+  std::string name;
+  std::string address;
+};
+
+bool ParsePort(const std::string& v, Port& port) {
+  std::size_t c1 = v.find(',');
+  std::size_t c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+  std::string com = v.substr(0, c1);
+  port.com = com == "auto" ? std::string() : com;
+  if (c1 != std::string::npos) port.name = v.substr(c1 + 1, c2 - c1 - 1);
+  if (c2 != std::string::npos) port.address = v.substr(c2 + 1);
+  if (c1 != std::string::npos && !port.name.empty() && !GoodName(port.name)) return false;
+  return !com.empty() && port.address.find(',') == std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> ports;
+  std::vector<Port> ports;
   vmod::Options opt;
   bool own_remotes = false;
   for (int i = 1; i < argc; ++i) {
@@ -58,7 +83,9 @@ int main(int argc, char** argv) {
     }
     if (!value(v)) return Usage(("missing value or unknown option: " + a).c_str());
     if (a == "--port") {
-      ports.push_back(v == "auto" ? std::string() : v);
+      Port port;
+      if (!ParsePort(v, port)) return Usage(("bad port: " + v).c_str());
+      ports.push_back(port);
     } else if (a == "--baud") {
       // A rate (115200) or the module's one-character code for it (5).
       char code = v.size() == 1 && vmod::BaudOfCode(v[0])
@@ -72,7 +99,7 @@ int main(int argc, char** argv) {
       opt.initial.ATK = v == "1" ? '0' : '1';
     } else if (a == "--parity" && (v == "none" || v == "odd" || v == "even")) {
       opt.initial.ATM = v == "none" ? '0' : v == "odd" ? '1' : '2';
-    } else if (a == "--name" && !v.empty() && v.size() <= 31 && v.find(',') == std::string::npos) {
+    } else if (a == "--name" && GoodName(v)) {
       opt.initial.ATN = v;
     } else if (a == "--remote" && v.find(',') != std::string::npos) {
       if (!own_remotes) opt.remotes.clear();
@@ -82,7 +109,7 @@ int main(int argc, char** argv) {
       return Usage(("bad option: " + a + " " + v).c_str());
     }
   }
-  if (ports.empty()) ports.push_back("");
+  if (ports.empty()) ports.push_back(Port());
 
   // Signals are taken with sigwait; block them before any module thread starts.
   sigset_t set;
@@ -93,14 +120,19 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
   std::vector<std::unique_ptr<vmod::VirtualModule>> modules;
-  for (const std::string& p : ports) {
-    opt.com_name = p;
+  for (const Port& p : ports) {
+    vmod::Options o = opt;
+    o.com_name = p.com;
+    if (!p.name.empty()) o.initial.ATN = p.name;
+    o.address = p.address;
     auto m = std::make_unique<vmod::VirtualModule>();
-    if (!m->Start(opt)) {
-      std::fprintf(stderr, "modsim: %s: %s\n", p.empty() ? "auto" : p.c_str(), m->Error().c_str());
+    if (!m->Start(o)) {
+      std::fprintf(stderr, "modsim: %s: %s\n", p.com.empty() ? "auto" : p.com.c_str(),
+                   m->Error().c_str());
       return 1;  // the started ones stop (and unlink) as `modules` goes
     }
-    std::printf("%s %s\n", m->ComName().c_str(), m->SlavePath().c_str());
+    std::printf("%s %s %s\n", m->ComName().c_str(), m->SlavePath().c_str(),
+                m->CurrentSettings().ATB.c_str());
     modules.push_back(std::move(m));
   }
   std::printf("ready\n");

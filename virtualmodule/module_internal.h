@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comwire.h"
+#include "radio.h"
 #include "virtual_module.h"
 
 namespace vmod {
@@ -42,6 +43,13 @@ struct Step {
   std::string bytes;
   std::function<void()> then;
   bool inquiry = false;  // removed by an inquiry cancel
+};
+
+// One line of an inquiry: a configured remote device, or another module on
+// the radio.
+struct Found {
+  RemoteDevice device;
+  bool on_radio = false;
 };
 
 struct ScriptedFault {
@@ -77,6 +85,18 @@ struct VirtualModule::State {
   uint32_t out_stuck_since = 0;
   bool out_stuck = false;
 
+  // Inquiry: the list the last one announced (ATA numbers its lines).
+  std::vector<Found> found;
+  bool inquired = false;
+
+  // Radio: this module's id on it, the link of data mode (0: none or a
+  // configured remote), data for the other end not yet handed over, and
+  // whether the radio just started again (arms the auto-connect).
+  uint64_t radio_id = 0;
+  uint64_t link = 0;
+  std::string radio_out;
+  bool radio_restarted = false;
+
   // Data mode.
   int remote = -1;
   uint32_t last_rx = 0;  // tick of the last byte received in data mode
@@ -109,6 +129,17 @@ struct VirtualModule::State {
   bool HostMatches() const;
   void DataByte(char b, uint32_t tick);
   void FinishEscape();
+  // Data-mode bytes from the host: into the transcript and over the link.
+  void ToRemote(const std::string& bytes);
+  // The inquiry's list now: configured remotes, then discoverable modules.
+  std::vector<Found> Listing() const;
+  Radio::Presence Presence() const;
+  // Takes what the radio brought / hands over data and the presence.
+  void HearRadio();
+  void TellRadio();
+  void LeaveRadio();
+  // The radio is on again after a restart.
+  void RadioStarted();
   bool TakeFault(const std::string& line, Fault& fault);
   void SetMode(Mode m);
   void Wake() const;

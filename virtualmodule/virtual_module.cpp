@@ -53,6 +53,7 @@ void VirtualModule::State::Vanish() {
   CloseFd(slave_fd);
   if (!com_name.empty()) UnlinkCom(com_name);
   SetMode(Mode::kVanished);
+  LeaveRadio();
 }
 
 namespace {
@@ -61,11 +62,13 @@ void ThreadMain(VirtualModule::State* s) {
   char buf[4096];
   std::unique_lock<std::mutex> lock(s->mu);
   while (!s->stop) {
+    s->HearRadio();
     s->RunDue();
     if (s->out_stuck && s->Now() - s->out_stuck_since >= kStuckOutputMs) {
       s->out.clear();
       s->out_stuck = false;
     }
+    s->TellRadio();
     int64_t ticks = s->TicksToNext();
     if (s->out_stuck) {
       int64_t left = int64_t{kStuckOutputMs} - (s->Now() - s->out_stuck_since);
@@ -114,6 +117,12 @@ bool VirtualModule::Start(const Options& options) {
   s.steps.clear();
   s.out.clear();
   s.line.clear();
+  s.found.clear();
+  s.inquired = false;
+  s.link = 0;
+  s.radio_out.clear();
+  s.radio_restarted = false;
+  s.remote = -1;
   s.stop = false;
   auto fail = [&](const std::string& what) {
     s.error = what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
@@ -154,6 +163,8 @@ bool VirtualModule::Start(const Options& options) {
     }
   }
   s.mode = Mode::kCommand;
+  // The radio starts with the module: a bonded master may link at once.
+  s.radio_id = Radio::Get().Join(s.wake_fd, s.Presence());
   s.running = true;
   s.thread = std::thread(ThreadMain, &s);
   return true;
@@ -169,6 +180,7 @@ void VirtualModule::Stop() {
   }
   s.thread.join();
   std::lock_guard<std::mutex> lock(s.mu);
+  s.LeaveRadio();  // before the eventfd the radio wakes it with closes
   if (!s.com_name.empty() && s.mode != Mode::kVanished) UnlinkCom(s.com_name);
   s.com_name.clear();
   CloseFd(s.master_fd);
@@ -214,6 +226,12 @@ void VirtualModule::SetSettings(const Settings& settings) {
   std::string address = state_->settings.ATB;
   state_->settings = settings;
   state_->settings.ATB = address;
+  state_->TellRadio();
+}
+
+std::string VirtualModule::LinkedTo() const {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  return state_->radio_id ? Radio::Get().PeerOf(state_->radio_id) : std::string();
 }
 
 bool VirtualModule::LineMatches() const {

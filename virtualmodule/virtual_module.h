@@ -20,9 +20,15 @@
 //   * A change of ATR, ATH, ATO or ATC: deaf for settle_ms after the OK.
 //   * ATL/ATM/ATK/ATC: the new line settings apply right after the OK.
 //   * ATF?: inquiry, one line per remote device ("1. 00-..  name") with pauses,
-//     closed by a line ending in "Found."; "AT" cancels it.
-//   * ATA<n>: connects to remote device n (data mode); "+++" framed by guard_ms
-//     of silence on both sides returns to command mode with OK.
+//     closed by a line ending in "Found."; "AT" cancels it. The list holds the
+//     configured remote devices, then the other discoverable modules of the
+//     process (they share one radio).
+//   * ATA<n>: connects to listed device n (data mode); to another module, the
+//     bytes written on one port come out of the other's. "+++" framed by
+//     guard_ms of silence on both sides returns to command mode with OK; the
+//     linked module then drops back to command mode silently.
+//   * A master with auto-connect on (ATO '0') links by itself to its bonded
+//     module (ATD) when its radio starts, if that module is bonded back.
 //
 // Time. The module measures time in the ticks of comwire's clock (gComTick) so
 // that a test which speeds that clock up with gComSetTestClock(start, speed)
@@ -194,6 +200,11 @@ class VirtualModule {
   // Sends bytes from the connected remote to the host (data mode only; false
   // otherwise).
   bool SendFromRemote(const std::string& bytes);
+
+  // Address of the module this one is linked to over the radio, "" when none.
+  // The radio decides a link at once (ATA, Start, the end of a restart); the
+  // modules enter data mode when their threads hear of it (WaitForMode).
+  std::string LinkedTo() const;
 
   Transcript GetTranscript() const;
   void ClearTranscript();

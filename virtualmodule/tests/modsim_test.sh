@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# modsim from the outside: registers the names asked for, answers a plain
-# shell talking over the COM link, removes its links on SIGTERM.
+# modsim from the outside: registers the names asked for, gives each module
+# its own name and address when told, answers a plain shell talking over the
+# COM link, removes its links on SIGTERM.
 set -euo pipefail
 modsim=$1
 dir=$(mktemp -d)
@@ -20,7 +21,8 @@ status=0
 [ "$status" = 2 ] && grep -q '^usage: modsim' "$dir/err" || { echo "bad option: exit $status"; exit 1; }
 
 mkfifo "$dir/out"
-"$modsim" --port COM5 --port auto --baud 5 --flow off --name "Shell Test" >"$dir/out" &
+"$modsim" --port COM5 --port "auto,Other One,00-11-22-33-44-55" --baud 5 --flow off \
+  --name "Shell Test" >"$dir/out" &
 pid=$!
 exec 3<"$dir/out"
 read -r -t 10 -u 3 first
@@ -28,20 +30,26 @@ read -r -t 10 -u 3 second
 read -r -t 10 -u 3 ready
 [ "$ready" = ready ] || { echo "no ready line: $ready"; exit 1; }
 
-read -r name dev <<<"$first"
+read -r name dev address <<<"$first"
 [ "$name" = COM5 ] || { echo "first module is $name"; exit 1; }
 [ "$(readlink "$ports/COM5")" = "$dev" ] || { echo "COM5 does not lead to $dev"; exit 1; }
-read -r auto _ <<<"$second"
+read -r auto _ address2 <<<"$second"
 [ -L "$ports/$auto" ] || { echo "no link for $auto"; exit 1; }
+[ "$address2" = 00-11-22-33-44-55 ] || { echo "second address: $address2"; exit 1; }
 
-# Talk to it the way a user's script would: the program's default line.
-exec 4<>"$ports/COM5"
-stty -F "$ports/COM5" 115200 raw -echo -crtscts -cstopb
-printf 'ATN?\r' >&4
-expected=$'ATN?\r\r\nShell Test\r\nOK\r\n'
-reply=$(timeout 5 head -c ${#expected} <&4 | od -c)
-[ "$reply" = "$(printf '%s' "$expected" | od -c)" ] || { echo "reply: $reply"; exit 1; }
-exec 4<&-
+# Talk to them the way a user's script would: the program's default line.
+ask() {  # port, line, expected answer
+  exec 4<>"$ports/$1"
+  stty -F "$ports/$1" 115200 raw -echo -crtscts -cstopb
+  printf '%s\r' "$2" >&4
+  local reply
+  reply=$(timeout 5 head -c ${#3} <&4 | od -c)
+  exec 4<&-
+  [ "$reply" = "$(printf '%s' "$3" | od -c)" ] || { echo "$1 $2: $reply"; exit 1; }
+}
+ask COM5 'ATN?' $'ATN?\r\r\nShell Test\r\nOK\r\n'
+ask COM5 'ATB?' $'ATB?\r\r\n'"$address"$'\r\nOK\r\n'
+ask "$auto" 'ATN?' $'ATN?\r\r\nOther One\r\nOK\r\n'
 
 kill -TERM "$pid"
 wait "$pid"

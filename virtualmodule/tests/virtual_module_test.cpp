@@ -1,6 +1,6 @@
 // The virtual module keeps its promises: echo shape, replies, silence while
 // the line settings differ, quiet mode, factory reset, inquiry shape, data
-// mode, scripted faults.
+// mode, scripted faults, the radio between modules.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -423,6 +423,142 @@ TEST_F(ModuleTest, HangUpMakesTheDeviceVanish) {
   EXPECT_LE(::read(host_->fd(), &c, 1), 0);
   module_.Stop();
   EXPECT_FALSE(module_.Running());
+}
+
+// Modules of one process hear each other over a shared radio.
+class RadioTest : public ::testing::Test {
+ protected:
+  static constexpr char kA[] = "00-1A-7D-DA-71-20";
+  static constexpr char kB[] = "00-1A-7D-DA-71-21";
+  static constexpr char kC[] = "00-1A-7D-DA-71-22";
+
+  struct Station {
+    vmod::VirtualModule module;
+    std::unique_ptr<Host> host;  // at the factory line
+  };
+
+  void SetUp() override { gComSetTestClock(kStartTick, kSpeed); }
+
+  static vmod::Settings Role(char atr) {
+    vmod::Settings s = vmod::Settings::Factory();
+    s.ATR = atr;
+    return s;
+  }
+
+  Station& Add(const char* address, const vmod::Settings& initial,
+               std::vector<vmod::RemoteDevice> remotes = {}) {
+    vmod::Options o = Unregistered();
+    o.address = address;
+    o.initial = initial;
+    o.remotes = std::move(remotes);
+    auto st = std::make_unique<Station>();
+    EXPECT_TRUE(st->module.Start(o)) << st->module.Error();
+    st->host = std::make_unique<Host>(st->module.SlavePath());
+    EXPECT_TRUE(st->host->ok());
+    st->host->Line(B19200, false, true);
+    stations_.push_back(std::move(st));
+    return *stations_.back();
+  }
+
+  std::vector<std::unique_ptr<Station>> stations_;
+};
+
+TEST_F(RadioTest, InquiryListsDiscoverableModulesAfterTheConfiguredRemotes) {
+  Station& a = Add(kA, Role('0'), {{"00-1A-7D-DA-72-01", "Barcode Reader"}});
+  vmod::Settings b = Role('1');
+  b.ATN = "Left Scanner";
+  Add(kB, b);
+  vmod::Settings c = Role('1');
+  c.ATN = "Hidden";
+  c.ATH = '0';
+  Add(kC, c);
+  EXPECT_EQ(a.host->Ask("ATF?"), "ATF?\r\r\nOK\r\n");
+  for (const char* line : {"1. 00-1A-7D-DA-72-01  Barcode Reader\r\n",
+                           "2. 00-1A-7D-DA-71-21  Left Scanner\r\n",
+                           "Inquiry End. 2 Device(s) Found.\r\n"}) {
+    EXPECT_EQ(a.host->ReadUntil("\r\n", 5000), line);
+  }
+}
+
+TEST_F(RadioTest, AtaLinksTwoModulesBothWaysUntilAnEscapeOnEitherSide) {
+  struct Case {
+    const char* what;
+    bool initiator_escapes;
+  };
+  const Case cases[] = {{"the master escapes", true}, {"the slave escapes", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stations_.clear();
+    Station& a = Add(kA, Role('0'), {{"00-1A-7D-DA-72-01", "Barcode Reader"}});
+    Station& b = Add(kB, Role('1'));
+    // Line 2 (after the configured remote) is the module; no inquiry needed.
+    EXPECT_EQ(a.host->Ask("ATA2"), "ATA2\r\r\nOK\r\n");
+    EXPECT_EQ(a.module.LinkedTo(), kB);
+    EXPECT_EQ(b.module.LinkedTo(), kA);
+    ASSERT_TRUE(b.module.WaitForMode(vmod::Mode::kData, 2s));
+    a.host->Write("hello\r");
+    EXPECT_EQ(b.host->ReadUntil("hello\r"), "hello\r");
+    b.host->Write("ATB?\r");  // data now, not a command
+    EXPECT_EQ(a.host->ReadUntil("ATB?\r"), "ATB?\r");
+
+    Station& x = c.initiator_escapes ? a : b;
+    Station& y = c.initiator_escapes ? b : a;
+    EXPECT_EQ(x.host->Quiet(RealMs(1000) + 200), "");
+    x.host->Write("+++");
+    EXPECT_EQ(x.host->ReadUntil("OK\r\n"), "OK\r\n");
+    EXPECT_EQ(y.module.LinkedTo(), "");
+    // The other end drops to command mode without a word (nor the pluses).
+    ASSERT_TRUE(y.module.WaitForMode(vmod::Mode::kCommand, 2s));
+    EXPECT_EQ(y.host->Ask("AT"), "AT\r\r\nOK\r\n");
+    EXPECT_EQ(x.host->Ask("AT"), "AT\r\r\nOK\r\n");
+  }
+}
+
+TEST_F(RadioTest, BondedMasterLinksByItselfWhenItsRadioStarts) {
+  struct Case {
+    const char* what;
+    char master_ato;       // '0' auto-connect on
+    const char* peer_atd;  // the peer's bonded address
+    char peer_atr;
+    bool peer_first;
+    bool linked;
+    const char* restart;  // a line that restarts the master's radio, then linked
+  };
+  const Case cases[] = {
+      {"bonded pair", '0', kA, '1', true, true, nullptr},
+      {"bonded pair, slave starts later", '0', kA, '1', false, true, nullptr},
+      {"auto-connect off", '1', kA, '1', true, false, "ATO0"},
+      {"peer bonded elsewhere", '0', kC, '1', true, false, nullptr},
+      {"peer in the master role", '0', kA, '0', true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stations_.clear();
+    vmod::Settings master = Role('0');
+    master.ATO = c.master_ato;
+    master.ATD = kB;
+    vmod::Settings peer = Role(c.peer_atr);
+    peer.ATD = c.peer_atd;
+    Station* a = nullptr;
+    Station* b = nullptr;
+    if (c.peer_first) b = &Add(kB, peer);
+    a = &Add(kA, master);
+    if (!c.peer_first) b = &Add(kB, peer);
+    // The radio decides at the start, before either thread runs on.
+    EXPECT_EQ(a->module.LinkedTo(), c.linked ? kB : "");
+    if (c.restart) {
+      EXPECT_EQ(a->host->Ask(c.restart), std::string(c.restart) + "\r\r\nOK\r\n");
+      ASSERT_TRUE(a->module.WaitForMode(vmod::Mode::kData, 5s));
+      EXPECT_EQ(a->module.LinkedTo(), kB);
+    } else if (!c.linked) {
+      EXPECT_EQ(a->host->Ask("AT"), "AT\r\r\nOK\r\n");
+      continue;
+    }
+    ASSERT_TRUE(a->module.WaitForMode(vmod::Mode::kData, 2s));
+    ASSERT_TRUE(b->module.WaitForMode(vmod::Mode::kData, 2s));
+    a->host->Write("ping");
+    EXPECT_EQ(b->host->ReadUntil("ping"), "ping");
+  }
 }
 
 // COM links in a port map of the test's own.
