@@ -20,6 +20,7 @@
 #include "message_box.h"
 #include "message_dlg.h"
 #include "resource.h"
+#include "sequence_progress.h"
 
 int BaudListPositionOfCode(char code) {
   for (int i = 0; i < kBaudCodeCount; ++i) {
@@ -61,6 +62,7 @@ bool g_sequence_running = false;  // window thread only
 int CommandStep(const char* key, const char* argument) {
   char reply[kAtReplyCapacity] = {};
   int32_t length = 0;
+  ReportSequenceStep(key);
   if (SendAtCommand(key, argument) == 0) return 0;
   return ParseAtResponse(reply, &length, sizeof reply);
 }
@@ -109,6 +111,7 @@ constexpr int kCommandButtons[] = {res::IDC_PORT_OPEN, res::IDC_SAVE_SETTING, re
 
 void EnterRunningState(CDeviceSetDlg& page, int save_face, int reset_face) {
   page.m_waitDialog->show();
+  SetSequenceStepHook(&CMessageDlg::OnSequenceStep, page.m_waitDialog);
   CDeviceSetDlg::SetFace(page.m_portOpenButton, res::IDB_PORT_OPEN_GREY);
   CDeviceSetDlg::SetFace(page.m_saveSettingButton, save_face);
   CDeviceSetDlg::SetFace(page.m_factoryResetButton, reset_face);
@@ -131,7 +134,8 @@ void LeaveRunningState(CDeviceSetDlg& page, const char* message) {
   page.update();
   page.EnableItems(kLineControls, true);
   page.EnableItems(kEditableSettings, true);
-  page.m_waitDialog->hide();
+  SetSequenceStepHook(nullptr, nullptr);
+  page.m_waitDialog->End();
   BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(&page, QString::fromLatin1(message));

@@ -7,6 +7,7 @@
 #include "device_set_internal.h"
 #include "device_set_steps.h"
 #include "resource.h"
+#include "sequence_progress.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int FollowFactoryLine() {
 }  // namespace
 
 int RunFactoryResetSteps(ModuleSettings& w) {
+  SequenceSteps steps(6);
   if (ConfirmedSettings.ATQ == '1') {
     SendAtText("ATQ", "0\r");
     WaitAtResponse();

@@ -11,6 +11,7 @@
 #include "device_set_steps.h"
 #include "host_ui.h"
 #include "resource.h"
+#include "sequence_progress.h"
 #include "settings_file.h"
 
 namespace {
@@ -35,6 +36,7 @@ int FollowLine() {
 }  // namespace
 
 int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line) {
+  SequenceSteps steps(w.ATR == '0' ? 15 : 14);  // a slave gets no "ATO"
   if (ConfirmedSettings.ATQ == '1') {
     // A silent module would not acknowledge the steps; its own "ATQ" step
     // comes last.
