@@ -37,6 +37,27 @@ class UpperCaseValidator : public QValidator {
   }
 };
 
+// A rich edit on a frame picture (the settings page's log, the connection
+// page's device list) keeps the same margin from the frame's right and
+// bottom edges as from its left and top: the design's units put the log's
+// bottom on its frame's last pixel row, which hid the frame's bottom border.
+// The frame is the smallest picture that holds the edit's top-left corner.
+QRect InsideFrame(const QRect& r, const QWidget* client) {
+  const QWidget* frame = nullptr;
+  for (const QObject* child : client->children()) {
+    const auto* picture = qobject_cast<const PictureControl*>(child);
+    if (picture == nullptr || !picture->geometry().contains(r.topLeft())) continue;
+    const QSize s = picture->size();
+    if (frame == nullptr || s.width() * s.height() < frame->width() * frame->height()) frame = picture;
+  }
+  if (frame == nullptr) return r;
+  const QRect f = frame->geometry();
+  QRect inside = r;
+  inside.setRight(std::min(r.right(), f.right() - (r.left() - f.left())));
+  inside.setBottom(std::min(r.bottom(), f.bottom() - (r.top() - f.top())));
+  return inside;
+}
+
 bool IsEscapeOrEnter(const QKeyEvent* key) {
   return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
          key->key() == Qt::Key_Enter;
@@ -237,7 +258,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
                                                             : Qt::ScrollBarAlwaysOff);
       rich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       rich->setLineWrapMode(QTextEdit::WidgetWidth);
-      rich->setGeometry(r);
+      rich->setGeometry(InsideFrame(r, client_));
       return rich;
     }
     case ControlKind::BitmapButton: {

@@ -1,13 +1,29 @@
 #include "message_box.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
 
 namespace dlg {
 
 namespace {
 MessageRecorder* g_recorder = nullptr;  // window thread only
 bool g_ended = false;                   // window thread only
+
+// The pages' face at their 9-point size, so a box reads like the window
+// behind it whatever the desktop's default font is.
+QFont BoxFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic")});
+  font.setPixelSize(12);
+  return font;
+}
+
+constexpr int kMarginX = 20, kMarginTop = 18, kMarginBottom = 12, kIconSize = 32;
 }  // namespace
 
 void EndMessageBoxes() { g_ended = true; }
@@ -28,6 +44,62 @@ std::vector<QString> MessageRecorder::Texts() const {
   return texts;
 }
 
+std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
+  auto box = std::make_unique<QDialog>(parent);
+  box->setWindowTitle(QApplication::applicationDisplayName());
+  box->setFont(BoxFont());
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(14);
+  int text_room = kMessageBoxMinWidth - 2 * kMarginX;
+  if (icon == BoxIcon::Information) {
+    auto* picture = new QLabel(box.get());
+    picture->setObjectName(QStringLiteral("icon"));
+    picture->setPixmap(box->style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, box.get())
+                           .pixmap(kIconSize, kIconSize));
+    picture->setAlignment(Qt::AlignTop);
+    row->addWidget(picture);
+    text_room -= kIconSize + row->spacing();
+  }
+  auto* label = new QLabel(box.get());
+  label->setObjectName(QStringLiteral("text"));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // As wide as the text, blanks included; only a very long text wraps.
+  const int text_width = label->fontMetrics().size(0, text).width();
+  if (text_width > kMessageBoxMaxTextWidth) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(kMessageBoxMaxTextWidth);
+  } else {
+    label->setMinimumWidth(std::max(text_width, text_room));
+  }
+  row->addWidget(label, 1);
+
+  // A plain button: some styles put a theme icon on dialog buttons.
+  auto* ok = new QPushButton(QStringLiteral("OK"), box.get());
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setIcon(QIcon());
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  ok->setMinimumWidth(80);
+  QObject::connect(ok, &QPushButton::clicked, box.get(), &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addStretch(1);
+
+  auto* layout = new QVBoxLayout(box.get());
+  layout->setContentsMargins(kMarginX, kMarginTop, kMarginX, kMarginBottom);
+  layout->setSpacing(16);
+  layout->addLayout(row);
+  layout->addLayout(buttons);
+  // Sized to the contents, not resizable.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  ok->setFocus();
+  return box;
+}
+
 void MessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
   if (g_ended) return;
   if (g_recorder != nullptr) {
@@ -36,10 +108,11 @@ void MessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
     if (recorder->on_box) recorder->on_box(recorder->boxes_.back());
     return;
   }
-  QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                  QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  std::unique_ptr<QDialog> box = BuildMessageBox(parent, text, icon);
+  // A parent closed during the run takes the box with it.
+  const QPointer<QDialog> alive = box.get();
+  box->exec();
+  if (alive.isNull()) (void)box.release();
 }
 
 }  // namespace dlg

@@ -1,14 +1,19 @@
 // Modal message boxes with an OK button.
 //
 // MessageBox() shows the text exactly as given (plain text, blanks kept) with
-// the information icon or none. A test installs a MessageRecorder: every box
+// the information icon or none. The box takes the pages' font, is as wide as
+// its text (at least kMessageBoxMinWidth, wrapping only past
+// kMessageBoxMaxTextWidth), has no icon column without an icon and a plain
+// OK button. A test installs a MessageRecorder: every box
 // is then recorded and answered with OK without showing a window.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace dlg {
@@ -20,6 +25,9 @@ struct ShownBox {
   BoxIcon icon;
 };
 
+inline constexpr int kMessageBoxMinWidth = 260;
+inline constexpr int kMessageBoxMaxTextWidth = 520;
+
 // Shows a modal box with an OK button; returns when it is dismissed.
 void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::None);
 
@@ -29,6 +37,10 @@ void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::No
 // undoes it for the next main window (tests create several).
 void EndMessageBoxes();
 void ResumeMessageBoxes();
+
+// The box MessageBox() runs, built but neither shown nor run (tests look at
+// it). Its children are named "text", "icon" (only with an icon) and "ok".
+std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon);
 
 // While alive, records every box instead of showing it (innermost recorder
 // wins). Window thread only.

@@ -14,6 +14,7 @@
 #include "message_dlg.h"
 #include "module_settings.h"
 #include "resource.h"
+#include "sequence_progress.h"
 #include "templates.h"
 
 using namespace res;
@@ -149,6 +150,7 @@ void CDeviceSetDlg::OnShowChanged(bool) {
 
 void CDeviceSetDlg::EnterRunningState(State running) {
   m_waitDialog->show();
+  SetSequenceStepHook(&CMessageDlg::OnSequenceStep, m_waitDialog);
   EnterState(running);
   dlg::SyncBusyCursors();
 }
@@ -157,7 +159,8 @@ void CDeviceSetDlg::LeaveRunningState(const char* message) {
   // The port as it is now: a reopen may have failed, or the user left the
   // page and the main window closed it.
   EnterState(PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
-  m_waitDialog->hide();
+  SetSequenceStepHook(nullptr, nullptr);
+  m_waitDialog->End();
   BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));

@@ -3,6 +3,7 @@
 // "VATROHOST2", escape sequence off, command responses off.
 #include <cstring>
 
+#include "sequence_progress.h"
 #include "settings_steps.h"
 
 namespace {
@@ -40,6 +41,7 @@ int FollowFactoryLine(const PageVisit& visit) {
 }  // namespace
 
 int RunFactoryResetSteps(ModuleSettings& w, const PageVisit& visit) {
+  SequenceSteps steps(6);
   if (ConfirmedSettings.ATQ == '1') ResponsesOn();
   if (Exchange("ATZ", "0") == 0) return 0;
   TakeFactoryValues(w);

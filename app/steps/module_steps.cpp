@@ -4,10 +4,12 @@
 #include "at_reply_parser.h"
 #include "comwire.h"
 #include "module_settings.h"
+#include "sequence_progress.h"
 
 int Exchange(const char* key, const char* argument) {
   char reply[kAtReplyCapacity] = {};
   int32_t length = 0;
+  ReportSequenceStep(key);
   if (SendAtCommand(key, argument) == 0) return 0;
   return ParseAtResponse(reply, &length, sizeof reply);
 }

@@ -4,6 +4,7 @@
 
 #include "at_exchange.h"
 #include "host_ui.h"
+#include "sequence_progress.h"
 #include "settings_steps.h"
 
 namespace {
@@ -28,6 +29,7 @@ int FollowLine(const PageVisit& visit) {
 }  // namespace
 
 int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit) {
+  SequenceSteps steps(w.ATR == '0' ? 15 : 14);  // a slave gets no "ATO"
   if (ConfirmedSettings.ATQ == '1') {
     // A silent module would not acknowledge the steps; its own "ATQ" step
     // comes last.

@@ -23,11 +23,24 @@ inline constexpr Rgb kDialogPanel{247, 247, 247};
 // The page area outside the panels (behind the buttons under the panels).
 inline constexpr Rgb kPageBase{244, 246, 249};
 
+// Inks the program draws with at run time, on top of the pictures.
+inline constexpr Rgb kTitleInk{22, 58, 110};
+inline constexpr Rgb kAccentInk{0, 162, 214};
+inline constexpr Rgb kCaptionInk{66, 78, 98};
+// The empty part of a progress track.
+inline constexpr Rgb kTrackInk{214, 219, 227};
+
 // Bitmap IDs of the backgrounds.
 inline constexpr int kSettingsPage = 215;
 inline constexpr int kPairingPage = 214;
 inline constexpr int kConnectionPage = 213;
 inline constexpr int kAdvancedDialog = 221;
+// The wait notice's background, the notice's pixel size (its 196 x 105 units
+// at 6 x 13 base units), and where its progress bar and step line go.
+inline constexpr int kWaitNotice = 229;
+inline constexpr int kWaitNoticeW = 294, kWaitNoticeH = 171;
+inline constexpr int kNoticeBarX = 24, kNoticeBarY = 112, kNoticeBarW = 246, kNoticeBarH = 8;
+inline constexpr int kNoticeStepY = 126, kNoticeStepH = 18;
 
 // A radio button or check box without text; `label` is painted right of it.
 struct OptionMark {

@@ -19,8 +19,8 @@ QColor ToColor(Rgb c);
 namespace ink {
 inline const QColor kNavy{20, 52, 98};
 inline const QColor kNavyLight{34, 88, 152};
-inline const QColor kAccent{0, 162, 214};
-inline const QColor kTitle{22, 58, 110};
+inline const QColor kAccent{kAccentInk.r, kAccentInk.g, kAccentInk.b};
+inline const QColor kTitle{kTitleInk.r, kTitleInk.g, kTitleInk.b};
 inline const QColor kLabel{38, 43, 52};
 inline const QColor kPanelBorder{192, 196, 202};
 }  // namespace ink

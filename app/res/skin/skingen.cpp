@@ -37,7 +37,7 @@ const QFont& TextFont() {
   static const QFont f = UiFont(12, false);
   return f;
 }
-const QColor kCaptionInk{66, 78, 98};
+const QColor kCaptionColour = ToColor(kCaptionInk);
 
 // ---- Pieces shared by the pages -------------------------------------------
 
@@ -68,7 +68,7 @@ void DrawHeader(QPainter& p, const QString& title, bool gear) {
 
 // A caption over a control whose top-left is (x, y) in dialog units.
 void CaptionAbove(QPainter& p, int x, int y, const char* text) {
-  DrawTextAt(p, DluX(x), DluY(y) - 7, QString::fromUtf8(text), CaptionFont(), kCaptionInk);
+  DrawTextAt(p, DluX(x), DluY(y) - 7, QString::fromUtf8(text), CaptionFont(), kCaptionColour);
 }
 
 // A label left of an edit at dialog-unit row y (12 units high), in a panel.
@@ -190,6 +190,37 @@ QImage AdvancedDialog() {
   return img;
 }
 
+// The wait notice: a header band like the pages', a light panel with a gear
+// left of "Wait," "Now Processing..." (labels of their own), and an empty
+// groove under them where the notice draws its progress bar.
+QImage WaitNotice() {
+  constexpr int kW = kWaitNoticeW, kH = kWaitNoticeH, kBand = 38;
+  QImage img = NewImage(kW, kH, ToColor(kDialogPanel));
+  QPainter p(&img);
+  Prepare(p);
+  QLinearGradient band(0, 0, kW, 0);
+  band.setColorAt(0, ink::kNavy);
+  band.setColorAt(1, ink::kNavyLight);
+  p.fillRect(QRectF(0, 0, kW, kBand), band);
+  p.fillRect(QRectF(0, kBand, kW, 2), ink::kAccent);
+  DrawEmblem(p, QRectF(12, 8, 22, 22), true);
+  QFont name = UiFont(13, true);
+  name.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  DrawLabel(p, 42, kBand / 2.0, QStringLiteral("VATROLINK"), name, Qt::white);
+  DrawGear(p, QPointF(44, 85), 11, ink::kTitle);
+  // Groove of the progress bar: one pixel larger than the bar all round.
+  p.setPen(QPen(ink::kPanelBorder, 1));
+  p.setBrush(ToColor(kTrackInk));
+  p.drawRoundedRect(QRectF(kNoticeBarX - 1.5, kNoticeBarY - 1.5, kNoticeBarW + 3, kNoticeBarH + 3),
+                    (kNoticeBarH + 3) / 2.0, (kNoticeBarH + 3) / 2.0);
+  // The thin border of the captionless window.
+  p.setPen(QPen(ink::kNavy, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(0.5, 0.5, kW - 1, kH - 1));
+  p.end();
+  return img;
+}
+
 QImage AboutLogo() {
   QImage img = NewImage(52, 16, ink::kNavy);
   QPainter p(&img);
@@ -238,6 +269,7 @@ int Generate(const QDir& out) {
   bitmap(kPairingPage, PairingPage);
   bitmap(kConnectionPage, ConnectionPage);
   bitmap(kAdvancedDialog, AdvancedDialog);
+  bitmap(kWaitNotice, WaitNotice);
   bitmap(201, [] { return Frame(320, 192, ToColor(kPagePanel)); });
   bitmap(202, [] { return Frame(320, 367, ToColor(kPagePanel)); });
   bitmap(144, AboutLogo);
