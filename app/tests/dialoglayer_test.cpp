@@ -13,6 +13,7 @@
 #include "bitmap_button.h"
 #include "bitmaps.h"
 #include "combo_list.h"
+#include "control_states.h"
 #include "dialog.h"
 #include "event_wait.h"
 #include "message_box.h"
@@ -217,6 +218,39 @@ TEST(EventWait, BlocksUntilWokenOrTheBoundRunsOut) {
   waker.join();
   EXPECT_EQ(woken, 1);
   EXPECT_LT(clock.elapsed(), 5000);
+}
+
+}  // namespace
+
+namespace {
+
+// A state table applied: each row's face (the button sized to it) and
+// enabled state; a row that keeps its face leaves the face alone.
+TEST(ControlStates, ARowShowsItsFaceSizeAndEnabledState) {
+  ExchangeDialog dialog;
+  auto* button = dialog.ItemAs<dlg::BitmapButton>(15);
+  button->SetFace(162);  // PORT OPEN, blue
+  const dlg::ControlState closed[] = {{15, 163, false}, {11, dlg::kKeepFace, false}, {12, dlg::kKeepFace, true}};
+  const dlg::ControlState open[] = {{15, 203, true}, {11, dlg::kKeepFace, true}, {12, dlg::kKeepFace, false}};
+  struct Case {
+    const char* name;
+    std::span<const dlg::ControlState> rows;
+    int face;
+    bool button_on, list_on, radio_on;
+  } cases[] = {
+      {"closed", closed, 163, false, false, true},
+      {"open", open, 203, true, true, false},
+      {"no rows", {}, 203, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg::ApplyStates(dialog, c.rows);
+    EXPECT_EQ(button->Face(), c.face);
+    EXPECT_EQ(button->size(), dlg::LoadBitmap(c.face).size());
+    EXPECT_EQ(button->isEnabled(), c.button_on);
+    EXPECT_EQ(dialog.Item(11)->isEnabled(), c.list_on);
+    EXPECT_EQ(dialog.Item(12)->isEnabled(), c.radio_on);
+  }
 }
 
 }  // namespace
