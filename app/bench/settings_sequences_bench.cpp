@@ -15,8 +15,6 @@
 //                 included, so an upper bound for the program), goal <= 2 %
 //   ui_cpu_pct    CPU of the window thread alone
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +24,9 @@
 #include <filesystem>
 
 #include "at_exchange.h"
+#include "bench_clock.h"
 #include "bitmap_button.h"
+#include "page_bench_main.h"
 #include "comwire.h"
 #include "comwire_dispatch.h"
 #include "device_set_dlg.h"
@@ -61,22 +61,9 @@ constexpr Sequence kSave = {14, 500 + 200 + 500 + 200 + 200 + 3000 + 200};
 // 500 around the second, 4000 after ATR.
 constexpr Sequence kFactoryReset = {6, 3000 + 200 + 500 + 500 + 200 + 500 + 4000};
 
-double Seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
-double ThreadCpu() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return Seconds(t);
-}
-double ProcessCpu() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return Seconds(t);
-}
+using bench_clock::Now;
+using bench_clock::ProcessCpu;
+using bench_clock::ThreadCpu;
 
 // The module and the page, open and read, fresh for every iteration.
 class Bench {
@@ -207,21 +194,6 @@ BENCHMARK_CAPTURE(RunSequence, FactoryReset, kFactoryReset, 1, res::IDC_FACTORY_
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   // A port map and a DevInfo.cfg of the run's own.
-  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vatro-seq-bench-XXXXXX"));
-  if (!home.isValid()) return 2;
-  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-  std::filesystem::current_path(home.path().toStdString());
-  QApplication app(argc, argv);
-  InitVatrolinkApp();
-  InstallComwireDispatch();
-  QtHostUi host_ui;
-  SetHostUi(&host_ui);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SetHostUi(nullptr);
-  RemoveComwireDispatch();
-  return 0;
+  return RunPageBenchmarks(argc, argv, "vatro-seq-bench");
 }

@@ -2,27 +2,96 @@
 
 #include <QComboBox>
 
+#include "bitmap_button.h"
+#include "control_states.h"
 #include "resource.h"
 #include "templates.h"
 
+using namespace res;
+
+namespace {
+
+using Row = dlg::ControlState;
+constexpr int kKeep = dlg::kKeepFace;
+
+// Each group state: the port button's face, and whether the seven port
+// controls and the two information boxes are enabled. The port button stays
+// enabled: a click during the read closes the group.
+struct GroupLook {
+  int port_face;
+  bool port_controls;
+  bool information;
+};
+constexpr GroupLook kGroupLooks[] = {
+    /* kClosed  */ {IDB_PORT_OPEN, true, false},
+    /* kOpening */ {IDB_PORT_OPEN_DARK, false, false},
+    /* kReady   */ {IDB_PORT_OPEN_DARK, false, true},
+};
+
+constexpr Row kParingRows[][1] = {
+    /* kUnusable */ {{IDC_PARING, IDB_PARING_GREY, false}},
+    /* kUsable   */ {{IDC_PARING, IDB_PARING, true}},
+    /* kRunning  */ {{IDC_PARING, IDB_PARING_DARK, false}},
+};
+
+}  // namespace
+
 CDeviceParingDlg::CDeviceParingDlg(QWidget* parent)
-    : CPortPage(res::Template(res::IDD_DEVICE_PARING), parent, kPortGroupIds, "Port open error!!") {
-  m_masterComList = ItemAs<QComboBox>(res::IDC_COM_LIST);
-  m_masterBaudList = ItemAs<QComboBox>(res::IDC_BAUD_LIST);
-  m_masterParityList = ItemAs<QComboBox>(res::IDC_PARITY_LIST);
-  m_slaveComList = ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST);
-  m_slaveBaudList = ItemAs<QComboBox>(res::IDC_SLAVE_BAUD_LIST);
-  m_slaveParityList = ItemAs<QComboBox>(res::IDC_SLAVE_PARITY_LIST);
-  m_masterPortOpenButton = ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN);
-  m_slavePortOpenButton = ItemAs<dlg::BitmapButton>(res::IDC_SLAVE_PORT_OPEN);
-  m_paringButton = ItemAs<dlg::BitmapButton>(res::IDC_PARING);
+    : CPortPage(res::Template(IDD_DEVICE_PARING), parent, kPortGroupIds, "Port open error!!") {
+  m_masterComList = ItemAs<QComboBox>(IDC_COM_LIST);
+  m_masterBaudList = ItemAs<QComboBox>(IDC_BAUD_LIST);
+  m_masterParityList = ItemAs<QComboBox>(IDC_PARITY_LIST);
+  m_slaveComList = ItemAs<QComboBox>(IDC_SLAVE_COM_LIST);
+  m_slaveBaudList = ItemAs<QComboBox>(IDC_SLAVE_BAUD_LIST);
+  m_slaveParityList = ItemAs<QComboBox>(IDC_SLAVE_PARITY_LIST);
 
-  m_masterPortOpenButton->SetFace(res::IDB_PORT_OPEN);
-  m_slavePortOpenButton->SetFace(res::IDB_PORT_OPEN);
+  ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->SetFace(IDB_PORT_OPEN);
+  ItemAs<dlg::BitmapButton>(IDC_SLAVE_PORT_OPEN)->SetFace(IDB_PORT_OPEN);
 
-  OnClicked(res::IDC_PORT_OPEN, [this] { OnMasterPortOpen(); });
-  OnClicked(res::IDC_SLAVE_PORT_OPEN, [this] { OnSlavePortOpen(); });
-  OnClicked(res::IDC_PARING, [this] { OnParing(); });
+  OnClicked(IDC_PORT_OPEN, [this] { OnMasterPortOpen(); });
+  OnClicked(IDC_SLAVE_PORT_OPEN, [this] { OnSlavePortOpen(); });
+  OnClicked(IDC_PARING, [this] { OnParing(); });
+  OnClicked(IDC_SLAVE_FLOW_ENABLED, [this] { OnSlaveFlowEnabled(); });
+  OnClicked(IDC_SLAVE_FLOW_DISABLED, [this] { OnSlaveFlowDisabled(); });
+  OnClicked(IDC_SLAVE_STOP_ONE, [this] { OnSlaveStopOne(); });
+  OnClicked(IDC_SLAVE_STOP_TWO, [this] { OnSlaveStopTwo(); });
+}
+
+CDeviceParingDlg::Group CDeviceParingDlg::GroupOf(PairSide side) {
+  if (side == PairSide::kMaster) {
+    return {side,           kPortGroupIds,         IDC_MASTER_ADDRESS, IDC_MASTER_NAME,
+            m_masterComList, m_masterBaudList,     m_masterParityList, m_slaveComList,
+            PortOpenFlag,   MasterSequenceRunning, MasterReady,        SecondPortOpenFlag,
+            SlaveSequenceRunning, MasterSettings,  PortSelection,      m_masterAddress,
+            m_masterName,   "Master Role"};
+  }
+  return {side,           kSlaveGroupIds,       IDC_SLAVE_ADDRESS, IDC_SLAVE_NAME,
+          m_slaveComList, m_slaveBaudList,      m_slaveParityList, m_masterComList,
+          SecondPortOpenFlag, SlaveSequenceRunning, SlaveReady,    PortOpenFlag,
+          MasterSequenceRunning, SlaveSettings, m_slaveLine,       m_slaveAddress,
+          m_slaveName,    "Slave Role"};
+}
+
+void CDeviceParingDlg::EnterGroupState(PairSide side, GroupState state) {
+  const PortGroupIds& g = side == PairSide::kMaster ? kPortGroupIds : kSlaveGroupIds;
+  const int address = side == PairSide::kMaster ? IDC_MASTER_ADDRESS : IDC_SLAVE_ADDRESS;
+  const int name = side == PairSide::kMaster ? IDC_MASTER_NAME : IDC_SLAVE_NAME;
+  const GroupLook& look = kGroupLooks[int(state)];
+  const bool ports = look.port_controls;
+  dlg::ApplyStates(*this, {{g.portOpen, look.port_face, true},
+                           {g.com, kKeep, ports},
+                           {g.baud, kKeep, ports},
+                           {g.parity, kKeep, ports},
+                           {g.flowEnabled, kKeep, ports},
+                           {g.flowDisabled, kKeep, ports},
+                           {g.stopOne, kKeep, ports},
+                           {g.stopTwo, kKeep, ports},
+                           {address, kKeep, look.information},
+                           {name, kKeep, look.information}});
+}
+
+void CDeviceParingDlg::EnterParingState(ParingState state) {
+  dlg::ApplyStates(*this, kParingRows[int(state)]);
 }
 
 void CDeviceParingDlg::FillBothPortLists() { FillBothPortLists(portmap::ListPorts()); }
@@ -33,10 +102,10 @@ void CDeviceParingDlg::FillBothPortLists(const std::vector<portmap::PortEntry>& 
 }
 
 void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {
-  dx.Text(res::IDC_MASTER_ADDRESS, m_masterAddress);
-  dx.Text(res::IDC_MASTER_NAME, m_masterName);
-  dx.Text(res::IDC_SLAVE_ADDRESS, m_slaveAddress);
-  dx.Text(res::IDC_SLAVE_NAME, m_slaveName);
+  dx.Text(IDC_MASTER_ADDRESS, m_masterAddress);
+  dx.Text(IDC_MASTER_NAME, m_masterName);
+  dx.Text(IDC_SLAVE_ADDRESS, m_slaveAddress);
+  dx.Text(IDC_SLAVE_NAME, m_slaveName);
 }
 
 void CDeviceParingDlg::OnShowChanged(bool) {
@@ -44,29 +113,26 @@ void CDeviceParingDlg::OnShowChanged(bool) {
   SlaveSequenceRunning = 0;
   MasterReady = 0;
   SlaveReady = 0;
-  m_masterPortOpenButton->SetFace(res::IDB_PORT_OPEN);
-  m_slavePortOpenButton->SetFace(res::IDB_PORT_OPEN);
-  m_paringButton->SetFace(res::IDB_PARING_GREY);
-  m_paringButton->setEnabled(false);
   MasterSettings = CurrentSettings;
   SlaveSettings = CurrentSettings;
   // Both groups start from the same shared values.
+  m_slaveLine = PortSelection;
   ApplyPortSelectionTo(*this, kPortGroupIds);
   ApplyPortSelectionTo(*this, kSlaveGroupIds);
-  for (const PortGroupIds& ids : {kPortGroupIds, kSlaveGroupIds}) {
-    for (int id : {ids.com, ids.baud, ids.parity, ids.flowEnabled, ids.flowDisabled, ids.stopOne, ids.stopTwo}) {
-      EnableItem(id, true);
-    }
-  }
+  EnterGroupState(PairSide::kMaster, GroupState::kClosed);
+  EnterGroupState(PairSide::kSlave, GroupState::kClosed);
+  EnterParingState(ParingState::kUnusable);
   m_masterAddress.clear();
   m_masterName.clear();
   m_slaveAddress.clear();
   m_slaveName.clear();
-  for (int id : {res::IDC_MASTER_ADDRESS, res::IDC_MASTER_NAME, res::IDC_SLAVE_ADDRESS, res::IDC_SLAVE_NAME}) {
-    EnableItem(id, false);
-  }
-  m_masterPortOpenButton->setText(QStringLiteral("Port Open"));
-  m_slavePortOpenButton->setText(QStringLiteral("Port Open"));
+  ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->setText(QStringLiteral("Port Open"));
+  ItemAs<dlg::BitmapButton>(IDC_SLAVE_PORT_OPEN)->setText(QStringLiteral("Port Open"));
   Push();
   update();
 }
+
+void CDeviceParingDlg::OnSlaveFlowEnabled() { m_slaveLine.flowFlags = kFlowHandshake; }
+void CDeviceParingDlg::OnSlaveFlowDisabled() { m_slaveLine.flowFlags = kFlowNone; }
+void CDeviceParingDlg::OnSlaveStopOne() { m_slaveLine.stopBits = kStopOne; }
+void CDeviceParingDlg::OnSlaveStopTwo() { m_slaveLine.stopBits = kStopTwo; }

@@ -1,9 +1,10 @@
 // A virtual module for end-to-end runs of the real program: registers COM
 // <name> at the program's default line (115200 baud, no flow control), prints
 // "ready", then every command line it receives, one per line, as it arrives.
-// Ends on SIGTERM or SIGINT.
+// Ends on SIGTERM or SIGINT. A second argument gives the module its own
+// address, for runs with two modules.
 //
-//   e2e_module COM7
+//   e2e_module COM7 [00-1A-7D-DA-71-24]
 #include <signal.h>
 
 #include <atomic>
@@ -14,8 +15,8 @@
 #include "virtual_module.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: e2e_module COM<n>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: e2e_module COM<n> [address]\n");
     return 2;
   }
   sigset_t stop_signals;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
   vmod::Options options;
   options.com_name = argv[1];
+  if (argc == 3) options.address = argv[2];
   options.initial.ATL = '5';
   options.initial.ATC = '0';
   vmod::VirtualModule module;

@@ -127,18 +127,18 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
   EXPECT_FALSE(connect->m_connectButton->isEnabled());
   ClickTab(1);
   auto* paring = window_->m_deviceParingPage;
-  EXPECT_EQ(paring->m_paringButton->Face(), res::IDB_PARING_GREY);
-  EXPECT_FALSE(paring->m_paringButton->isEnabled());
+  EXPECT_EQ(paring->ItemAs<dlg::BitmapButton>(res::IDC_PARING)->Face(), res::IDB_PARING_GREY);
+  EXPECT_FALSE(paring->ItemAs<dlg::BitmapButton>(res::IDC_PARING)->isEnabled());
   EXPECT_FALSE(paring->Item(res::IDC_MASTER_ADDRESS)->isEnabled());
-  EXPECT_TRUE(paring->m_slaveComList->isEnabled());
+  EXPECT_TRUE(paring->ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)->isEnabled());
 }
 
 TEST_F(MainWindowTest, APortThatComesOrGoesRefillsEveryListWithOneNotice) {
   dlg::MessageRecorder boxes;
   auto lists = [&] {
     return std::vector<QComboBox*>{window_->m_deviceSetPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
-                                   window_->m_deviceParingPage->m_masterComList,
-                                   window_->m_deviceParingPage->m_slaveComList,
+                                   window_->m_deviceParingPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
+                                   window_->m_deviceParingPage->ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST),
                                    window_->m_deviceConnectPage->ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST)};
   };
   // A new device node alone is no port yet; its link makes it one.

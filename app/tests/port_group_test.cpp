@@ -41,7 +41,7 @@ TEST_F(PortGroupTest, ListsPortsInTextOrderAndSkipsNamesThatCannotOpen) {
   CDeviceParingDlg paring(nullptr);
   settings.FillPortList();
   paring.FillBothPortLists();
-  for (QComboBox* list : {settings.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.m_masterComList, paring.m_slaveComList}) {
+  for (QComboBox* list : {settings.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)}) {
     const QStringList entries = apptest::Entries(list);
     EXPECT_LT(entries.indexOf("COM58"), entries.indexOf("COM6"));
     EXPECT_GE(entries.indexOf("COM58"), 0);

@@ -15,60 +15,18 @@ trap 'rm -rf "$work"' EXIT
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
-program=$1; module=$2; shots=$3; work=$4
+program=$1; module=$2; shots=$3; work=$4; lib=$5
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME" "$work/cwd"
 log=$work/commands.txt
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Bounded wait for a condition outside the program (the module's log, the
-# screen); the program itself gives no other sign.
-wait_until() {
-  local seconds=$1; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+source "$lib"
 received() { grep -qxF -- "$1" "$log"; }
 
 "$module" COM7 >"$log" &
 pids+=($!)
 wait_until 10 received ready || fail "module did not start"
 
-(cd "$work/cwd" && exec "$program") &
-pids+=($!)
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^VATROLINK Configuration Tool$' | head -n1)
-[ -n "$wid" ] || fail "main window not found"
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
-# Positions from the page template: dialog units to pixels (base units 7 x 15),
-# below the menu bar (what the window has above its 561-pixel client) and the
-# 25-pixel tab strip.
-top=$((Y + HEIGHT - 561 + 25))
-px() { echo $((X + ($1 * 14 + 4) / 8 + $2)); }
-py() { echo $((top + ($1 * 30 + 8) / 16 + $2)); }
-click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
-step=0
-shot() { step=$((step + 1)); import -window root "$shots/$(printf '%02d' $step)_$1.png"; }
-# A button's face as it is drawn now.
-face() { import -window root -crop "$3x25+$1+$2" rgb:- | md5sum; }
-face_is() { [ "$(face "$1" "$2" "$3")" = "$4" ]; }
-face_is_not() { [ "$(face "$1" "$2" "$3")" != "$4" ]; }
-# The message box that ends a sequence: its window, named after the program.
-dismiss_box() {
-  local box
-  box=$(timeout "$1" xdotool search --sync --onlyvisible --name '^Vatrolink$' | head -n1) || fail "no message box"
-  shot "$2"
-  xdotool windowfocus --sync "$box" key Return
-  wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Vatrolink\$' >/dev/null" || fail "box stays"
-}
+start_program "$work/cwd"
 
 com_x=$(px 33 40); com_y=$(py 72 10)
 open_x=$(px 148 0); open_y=$(py 138 0)
@@ -80,10 +38,7 @@ reset_x=$(px 250 0); reset_y=$(py 263 0)
 
 shot started
 # Choose the module's port.
-# The list also holds the machine's own ports: type the name in the open list.
-click_at "$com_x" "$com_y"
-xdotool type --delay 100 "COM7"
-xdotool key --delay 100 Return
+choose_port "$com_x" "$com_y" COM7
 shot port_chosen
 
 # Port Open: the module is read, then Save Setting turns usable.
@@ -156,4 +111,5 @@ fi
 grep -qx "ATN=E2E Unit" "$work/cwd/DevInfo.cfg" || fail "DevInfo.cfg lacks the new name"
 echo "settings page end to end: ok, $step screenshots in $shots"
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
+  "$(cd "$(dirname "$0")" && pwd)/xvfb_page_lib.sh"

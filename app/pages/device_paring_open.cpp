@@ -1,0 +1,95 @@
+// Port Open and Close of the pairing page's two groups: one implementation,
+// the side as data. Opening a group switches the library port to its module,
+// reads the module and gives it the group's role.
+#include <QComboBox>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "busy_cursor.h"
+#include "combo_list.h"
+#include "comwire.h"
+#include "device_paring_dlg.h"
+#include "message_box.h"
+
+void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
+void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
+
+PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) {
+  PortLineSettings& line = group.line;
+  std::memset(line.portName, 0, sizeof line.portName);
+  const QByteArray name = dlg::SelectedText(group.com).toUtf8();
+  std::memcpy(line.portName, name.constData(),
+              std::min<std::size_t>(std::size_t(name.size()), sizeof line.portName - 1));
+  line.baudRate = uint32_t(std::strtoul(dlg::SelectedText(group.baud).toLatin1().constData(), nullptr, 10));
+  line.parity = uint8_t(group.parity->currentIndex() & 0xFF);
+  return line;
+}
+
+void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
+  const Group g = GroupOf(side);
+  // One open sequence at a time, and none while a pairing uses the port.
+  if (g.other_running != 0 || BusyFlag != 0) return;
+  const PageVisit visit;
+  Fetch();
+  if (g.open_flag != 0) {
+    // The library port stays open while it belongs to the other module.
+    if (g.other_open_flag == 0) gComClose();
+    g.ready = 0;
+    g.open_flag = 0;
+    EnterGroupState(side, GroupState::kClosed);
+    EndGroupOpen(true);
+    return;
+  }
+
+  if (g.other_open_flag != 0) {
+    if (dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
+      dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
+      return;
+    }
+    gComClose();
+    if (PauseOnPage(visit, 200) == 0) return;
+  }
+  if (OpenLine(ReadGroupLine(g)) == 0) {
+    dlg::MessageBox(this, open_error_);
+    return;
+  }
+  g.running = 1;
+  g.open_flag = 1;
+  EnterGroupState(side, GroupState::kOpening);
+
+  uint8_t flow_flags = g.line.flowFlags;
+  const int read = ReadPairModule(side, g.settings, flow_flags, visit);
+  // The page was left: it has been reset and the port closed under it.
+  if (visit.Left()) return;
+  // The module's own flow control is its group's from now on.
+  if (flow_flags != g.line.flowFlags) {
+    g.line.flowFlags = flow_flags;
+    CheckFlowRadios(*this, g.ids, flow_flags);
+  }
+  g.running = 0;
+  if (read == 0) {
+    gComClose();
+    if (PauseOnPage(visit, 200) == 0) return;
+    g.open_flag = 0;
+    EnterGroupState(side, GroupState::kClosed);
+    EndGroupOpen(false);
+    return;
+  }
+  if (g.open_flag == 0) {
+    // Closed by a click during the read: the group stays closed.
+    EndGroupOpen(true);
+    return;
+  }
+  g.ready = 1;
+  g.address = FieldText(g.settings.ATB);
+  g.name = FieldText(g.settings.ATN);
+  EnterGroupState(side, GroupState::kReady);
+  EndGroupOpen(true);
+}
+
+void CDeviceParingDlg::EndGroupOpen(bool succeeded) {
+  Push();
+  EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
+  if (!succeeded) dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
+}

@@ -1,0 +1,72 @@
+// The pairing page's module steps: the read when a group opens, and the
+// pairing of the two modules.
+#include "paring_steps.h"
+
+#include <cstring>
+
+#include "at_exchange.h"
+#include "comwire.h"
+
+namespace {
+
+// Makes a silent module silent again after ResponsesOn(): as text, since it
+// may not acknowledge it.
+void ResponsesOff() {
+  SendAtText("ATQ", "1\r");
+  WaitAtResponse();
+}
+
+// "ATD=" + the other module's address, within its module's quiet-mode
+// bracket. The bracket is closed after a failure only when `close_on_failure`.
+int SendBondedAddress(const ModuleSettings& module, const ModuleSettings& other, bool close_on_failure,
+                      const PageVisit& visit) {
+  char argument[kStepArgumentSize] = {};
+  argument[0] = '=';
+  std::memcpy(argument + 1, other.ATB, strnlen(other.ATB, kPairAddressChars));
+  const bool silent = module.ATQ == '1';
+  if (silent) ResponsesOn();
+  if (visit.Left()) return 0;
+  const int bonded = Exchange("ATD", argument);
+  if (silent && (bonded != 0 || close_on_failure)) ResponsesOff();
+  return bonded;
+}
+
+}  // namespace
+
+int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const PageVisit& visit) {
+  char saved_atq = 0;
+  if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
+  record = CurrentSettings;
+  flow_flags = record.ATC == '0' ? kFlowNone : kFlowHandshake;
+  const char role = RoleOf(side);
+  const char other_role = side == PairSide::kMaster ? '1' : '0';
+  if (record.ATR == other_role) {
+    const char argument[2] = {role, '\0'};
+    if (Exchange("ATR", argument) == 0) return 0;
+    if (PauseOnPage(visit, 3000) == 0) return 0;  // the radio restarts in its new role
+  }
+  if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
+  return 1;
+}
+
+int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
+  std::size_t characters = 0;
+  for (char c : text) characters += c == '-' ? 0 : 1;
+  if (characters > kPairAddressChars) return 0;
+  StoreTextField(record, *FindSettingsField("ATB"), text.data(), text.size(), true);
+  return 1;
+}
+
+int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
+                    const PageVisit& visit) {
+  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
+  if (PauseOnPage(visit, 200) == 0) return 0;
+  if (OpenLine(lines.master) == 0) return 0;
+  // A master that failed is left as it is and the slave is not contacted.
+  if (SendBondedAddress(master, slave, false, visit) == 0) return 0;
+  gComClose();
+  if (visit.Left()) return 0;
+  // Not tested: with no port open the slave's exchange fails with its own message.
+  OpenLine(lines.slave);
+  return SendBondedAddress(slave, master, true, visit);
+}
