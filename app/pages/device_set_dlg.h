@@ -38,6 +38,7 @@ class CDeviceSetDlg : public CPortPage {
   // The page runs one exchange with the module at a time: the read after
   // Port Open, a Transmit, Save Setting or Factory Reset.
   static bool ExchangeRunning();
+  bool Busy() const override { return ExchangeRunning() || BusyFlag != 0; }
 
   // Button handlers.
   void OnPortOpenClose();

@@ -76,6 +76,10 @@ void CPortPage::FillPortList(const std::vector<portmap::PortEntry>& ports) {
   FillComList(Combo(*this, ids_.com), ports);
 }
 
+void CPortPage::OnPortVanished() {
+  if (!Busy() && isVisible()) OnShowChanged(true);
+}
+
 void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(*this, ids_); }
 
 int CPortPage::OpenSelectedPort() {

@@ -58,6 +58,12 @@ class CPortPage : public dlg::Dialog {
   // of them the caller already has.
   void FillPortList();
   virtual void FillPortList(const std::vector<portmap::PortEntry>& ports);
+  // The device of the open port went away; the main window has closed the
+  // port and cleared the flags. A page at rest shows its closed state; an
+  // operation that runs ends through its own failure path instead.
+  virtual void OnPortVanished();
+  // An operation of the page is running (waits dispatch messages).
+  virtual bool Busy() const { return BusyFlag != 0; }
   // Puts the shared state into the page's controls: selects the first COM
   // entry when none is chosen yet, then the chosen COM, baud and parity
   // entries, the stop-bit radio for 0 / 2 and the flow radio for 0 / 6.

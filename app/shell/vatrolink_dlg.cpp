@@ -184,12 +184,27 @@ void CVatrolinkDlg::OnSysCommand(int id) {
 void CVatrolinkDlg::OnDeviceChange() {
   const std::vector<portmap::DeviceWatch::Change> changes = m_deviceWatch->Collect();
   if (changes.empty()) return;
+  // The device of the open port went away: nothing more can reach it, so the
+  // port is closed now, before anything else runs.
+  bool lost = false;
+  for (const portmap::DeviceWatch::Change& change : changes) {
+    lost = lost || (!change.arrived && gComStatus() != 0 && change.com_name == LastOpenedPortName());
+  }
+  if (lost) {
+    gComClose();
+    PortOpenFlag = 0;
+    SecondPortOpenFlag = 0;
+    OpenedPortSettings.openFlag = 0;
+  }
   for (int i = 0; CPortPage* page = Page(i); ++i) page->FillPortList(m_deviceWatch->Ports());
   for (const portmap::DeviceWatch::Change& change : changes) {
     dlg::MessageBox(this,
                     change.arrived ? QStringLiteral("  Deivce is arrival !!  ")
                                    : QStringLiteral("  Deivce is removed !!  "),
                     dlg::BoxIcon::Information);
+  }
+  if (lost) {
+    if (CPortPage* page = Page(m_tab->GetCurSel())) page->OnPortVanished();
   }
 }
 

@@ -13,7 +13,8 @@ uint8_t BusyFlag = 0;
 OpenedPortRecord OpenedPortSettings{};
 
 namespace {
-uint32_t g_page_leave_count = 0;  // window thread only
+uint32_t g_page_leave_count = 0;          // window thread only
+char g_last_opened[sizeof PortSelection.portName] = {};  // window thread only
 }  // namespace
 
 void ResetPortState() {
@@ -33,9 +34,14 @@ void ResetPortState() {
 
 int OpenLine(const PortLineSettings& line) {
   if (line.portName[0] == '\0') return 0;
-  return gComOpen(line.portName, line.dataBits, line.parity, line.stopBits, line.baudRate,
-                  line.flowFlags);
+  const int opened = gComOpen(line.portName, line.dataBits, line.parity, line.stopBits,
+                              line.baudRate, line.flowFlags);
+  if (opened != 0) std::memcpy(g_last_opened, line.portName, sizeof g_last_opened);
+  g_last_opened[sizeof g_last_opened - 1] = '\0';
+  return opened;
 }
+
+const char* LastOpenedPortName() { return g_last_opened; }
 
 void LeavePage() { ++g_page_leave_count; }
 uint32_t PageLeaveCount() { return g_page_leave_count; }

@@ -45,6 +45,9 @@ void ResetPortState();
 // Opens the library port with `line`; 1 opened, 0 failed (also for an empty
 // port name). Shows nothing.
 int OpenLine(const PortLineSettings& line);
+// The COM name of the last successful OpenLine ("" before any). Whether that
+// port is still open is gComStatus()'s to say.
+const char* LastOpenedPortName();
 
 // Counts the times the user left the page shown: a tab change, File > Exit,
 // the window closing. The main window calls LeavePage() before it closes the

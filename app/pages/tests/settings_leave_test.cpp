@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "app_test_support.h"
 #include "module_steps.h"
 #include "settings_file.h"
 #include "settings_page_fixture.h"
@@ -236,6 +237,47 @@ TEST_F(LeavePageTest, TransmitEndsOnThePortAsItIsNow) {
   for (int id : {res::IDC_SAVE_SETTING, res::IDC_FACTORY_RESET, res::IDC_ADVANCED_SETTINGS}) {
     EXPECT_FALSE(Page()->Item(id)->isEnabled()) << id;
   }
+}
+
+}  // namespace
+}  // namespace devset_test
+
+namespace devset_test {
+namespace {
+
+// The module's device goes away (the adapter is pulled) while the port is
+// open, idle or in the middle of a Transmit: the port is closed, the page
+// shows it closed after the removal notice, and once the device is back
+// Port Open works again.
+TEST_F(LeavePageTest, APulledDeviceClosesThePortAndComesBack) {
+  struct Case {
+    const char* name;
+    bool during_transmit;
+  } cases[] = {{"idle", false}, {"during Transmit", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFresh();
+    if (c.during_transmit) {
+      module_.ScriptFault("ATI", {vmod::FaultKind::kHangUp});
+      Type(res::IDC_AT_COMMAND, "ATI");
+      Button(res::IDC_TRANSMIT)->click();
+    } else {
+      module_.HangUp();
+    }
+    ASSERT_TRUE(apptest::WaitUntil([&] { return Boxes().find("Deivce is removed") != std::string::npos; }))
+        << Boxes();
+    EXPECT_EQ(gComStatus(), 0);
+    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(PageFaces(), kClosedFaces);
+    EXPECT_EQ(PageEnabled(), kClosedEnabled);
+
+    // Back on the same COM name.
+    module_.Stop();
+    ASSERT_TRUE(module_.Start(ModuleOptions(Initial()))) << module_.Error();
+    ASSERT_TRUE(apptest::WaitUntil([&] { return Boxes().find("Deivce is arrival") != std::string::npos; }))
+        << Boxes();
+  }
+  OpenFresh();
 }
 
 }  // namespace
