@@ -45,6 +45,14 @@ vmod::Settings MasterModule() {
   return s;
 }
 
+// Blocks until the program is in its 3000 ms pause after `command`, a change
+// the module settles from: its answer is in (the module went deaf after it)
+// and the module has settled (1500 ms), nothing is in flight.
+bool InPauseAfter(vmod::VirtualModule& m, const std::string& command) {
+  return m.WaitForCommand(command, 20s) && m.WaitForMode(vmod::Mode::kBusy, 20s) &&
+         m.WaitForMode(vmod::Mode::kCommand, 20s);
+}
+
 class ConnectPageTest : public pagetest::PageFixture {
  protected:
   void TearDown() override {
@@ -202,10 +210,7 @@ TEST_F(ConnectPageTest, OpenFollowsTheModulesFlowControl) {
   Show(Options(settings));
   WhenModule(
       [](vmod::VirtualModule& m) {
-        if (!m.WaitForCommand("ATO1", 20s) || !m.WaitForMode(vmod::Mode::kBusy, 20s) ||
-            !m.WaitForMode(vmod::Mode::kCommand, 20s)) {
-          return false;
-        }
+        if (!InPauseAfter(m, "ATO1")) return false;
         vmod::Settings now = m.CurrentSettings();
         now.ATC = '1';
         m.SetSettings(now);
@@ -260,7 +265,7 @@ TEST_F(ConnectPageTest, FailedReopenClosesThePortAndAsksForARetry) {
   vmod::Settings settings = MasterModule();
   settings.ATO = '0';
   Show(Options(settings));
-  WhenModule([](vmod::VirtualModule& m) { return m.WaitForCommand("ATO1", 20s) && m.WaitForMode(vmod::Mode::kBusy, 20s); },
+  WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATO1"); },
              [this] {
                CurrentSettings.ATC = '1';
                Module().HangUp();  // the link is gone: the reopen fails
@@ -460,11 +465,7 @@ TEST_F(ConnectPageTest, LeavingThePageStopsTheOpenAtItsPause) {
   settings.ATR = '1';
   settings.ATO = '0';
   Show(Options(settings));
-  // In the pause after "ATR0": its answer is in, the module has settled.
-  WhenModule([](vmod::VirtualModule& m) {
-    return m.WaitForCommand("ATR0", 20s) && m.WaitForMode(vmod::Mode::kBusy, 20s) &&
-           m.WaitForMode(vmod::Mode::kCommand, 20s);
-  }, [] {
+  WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATR0"); }, [] {
     LeavePage();
     VatroBT_CmdCancel();
     gComClose();
