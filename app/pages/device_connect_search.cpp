@@ -60,7 +60,8 @@ void CDeviceConnectDlg::OnSearchDevices() {
 
   const char* message = " Device Searching Complete ";
   if (end == InquiryEnd::kCancelled) message = CancelInquiry();
-  if (saved_atq == '1') Exchange("ATQ", "1");
+  if (visit.Left()) return stop();
+  if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
   if (visit.Left()) return stop();
   EnterState(State::kSearched);
   stop();
