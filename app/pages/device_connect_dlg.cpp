@@ -1,47 +1,108 @@
 #include "device_connect_dlg.h"
 
-#include <QComboBox>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+#include <span>
 
+#include "bitmap_button.h"
+#include "control_states.h"
 #include "resource.h"
 #include "templates.h"
 
-CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
-    : CPortPage(res::Template(res::IDD_DEVICE_CONNECT), parent, kConnectPortGroupIds, "Port open error!!") {
-  m_comList = ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST);
-  m_baudList = ItemAs<QComboBox>(res::IDC_CONNECT_BAUD_LIST);
-  m_parityList = ItemAs<QComboBox>(res::IDC_CONNECT_PARITY_LIST);
-  m_deviceList = ItemAs<QTextEdit>(res::IDC_DEVICE_LIST);
-  m_portOpenButton = ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN);
-  m_searchButton = ItemAs<dlg::BitmapButton>(res::IDC_SEARCH_DEVICES);
-  m_cancelSearchButton = ItemAs<dlg::BitmapButton>(res::IDC_CANCEL_SEARCH);
-  m_connectButton = ItemAs<dlg::BitmapButton>(res::IDC_CONNECT);
+using namespace res;
 
-  m_portOpenButton->SetFace(res::IDB_PORT_OPEN);
+namespace {
+
+using Row = dlg::ControlState;
+constexpr int kKeep = dlg::kKeepFace;
+
+// The seven port controls of the group.
+#define PORT_CONTROLS(on)                                                                          \
+  {IDC_CONNECT_COM_LIST, kKeep, on}, {IDC_CONNECT_BAUD_LIST, kKeep, on},                           \
+      {IDC_CONNECT_PARITY_LIST, kKeep, on}, {IDC_FLOW_ENABLED, kKeep, on},                         \
+      {IDC_FLOW_DISABLED, kKeep, on}, {IDC_STOP_ONE, kKeep, on}, {IDC_STOP_TWO, kKeep, on}
+
+constexpr Row kClosed[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN, true},       {IDC_SEARCH_DEVICES, IDB_SEARCH_GREY, false},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT_GREY, false},
+    PORT_CONTROLS(true)};
+// Port Open's exchanges run; a click meanwhile is refused by the sequence
+// guard, not by the faces.
+constexpr Row kOpening[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},  {IDC_SEARCH_DEVICES, IDB_SEARCH_GREY, false},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT_GREY, false},
+    PORT_CONTROLS(false)};
+constexpr Row kOpen[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},  {IDC_SEARCH_DEVICES, IDB_SEARCH, true},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT_GREY, false},
+    PORT_CONTROLS(false)};
+constexpr Row kSearching[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_GREY, false}, {IDC_SEARCH_DEVICES, IDB_SEARCH_DARK, false},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH, true}, {IDC_CONNECT, IDB_CONNECT_GREY, false},
+    PORT_CONTROLS(false)};
+constexpr Row kSearched[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},  {IDC_SEARCH_DEVICES, IDB_SEARCH, true},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT, true},
+    PORT_CONTROLS(false)};
+constexpr Row kConnected[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},  {IDC_SEARCH_DEVICES, IDB_SEARCH_GREY, false},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT_DARK, true},
+    PORT_CONTROLS(false)};
+constexpr Row kDisconnected[] = {
+    {IDC_PORT_OPEN, IDB_PORT_OPEN_DARK, true},  {IDC_SEARCH_DEVICES, IDB_SEARCH, true},
+    {IDC_CANCEL_SEARCH, IDB_CANCEL_SEARCH_GREY, false}, {IDC_CONNECT, IDB_CONNECT_GREY, false},
+    PORT_CONTROLS(false)};
+
+#undef PORT_CONTROLS
+
+std::span<const Row> RowsOf(CDeviceConnectDlg::State state) {
+  switch (state) {
+    case CDeviceConnectDlg::State::kClosed: return kClosed;
+    case CDeviceConnectDlg::State::kOpening: return kOpening;
+    case CDeviceConnectDlg::State::kOpen: return kOpen;
+    case CDeviceConnectDlg::State::kSearching: return kSearching;
+    case CDeviceConnectDlg::State::kSearched: return kSearched;
+    case CDeviceConnectDlg::State::kConnected: return kConnected;
+    case CDeviceConnectDlg::State::kDisconnected: return kDisconnected;
+  }
+  return {};
+}
+
+}  // namespace
+
+CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
+    : CPortPage(res::Template(IDD_DEVICE_CONNECT), parent, kConnectPortGroupIds, "Port open error!!") {
+  m_deviceList = ItemAs<QTextEdit>(IDC_DEVICE_LIST);
+  m_inquiryLimit = new QTimer(this);
+  m_inquiryLimit->setSingleShot(true);
+  m_inquiryLimit->setTimerType(Qt::PreciseTimer);
+  connect(m_inquiryLimit, &QTimer::timeout, this, [this] { OnInquiryLimitTimer(); });
+
+  ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->SetFace(IDB_PORT_OPEN);
   // Button releases inside the list select the caret's line.
   m_deviceList->viewport()->installEventFilter(this);
 
-  OnClicked(res::IDC_PORT_OPEN, [this] { OnPortOpen(); });
-  OnClicked(res::IDC_SEARCH_DEVICES, [this] { OnSearchDevices(); });
-  OnClicked(res::IDC_CANCEL_SEARCH, [this] { OnCancelSearch(); });
-  OnClicked(res::IDC_CONNECT, [this] { OnConnect(); });
+  OnClicked(IDC_PORT_OPEN, [this] { OnPortOpen(); });
+  OnClicked(IDC_SEARCH_DEVICES, [this] { OnSearchDevices(); });
+  OnClicked(IDC_CANCEL_SEARCH, [this] { OnCancelSearch(); });
+  OnClicked(IDC_CONNECT, [this] { OnConnect(); });
 }
 
+void CDeviceConnectDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf(state)); }
+
 void CDeviceConnectDlg::OnShowChanged(bool) {
-  m_portOpenButton->SetFace(res::IDB_PORT_OPEN);
-  m_searchButton->SetFace(res::IDB_SEARCH_GREY);
-  m_cancelSearchButton->SetFace(res::IDB_CANCEL_SEARCH_GREY);
-  m_connectButton->SetFace(res::IDB_CONNECT_GREY);
   Connected = 0;
+  EnterState(State::kClosed);
   ApplyPortSelection();
-  m_portOpenButton->setText(QStringLiteral("Port Open"));
-  for (int id : {ids_.com, ids_.baud, ids_.parity, ids_.flowEnabled, ids_.flowDisabled, ids_.stopOne, ids_.stopTwo}) {
-    EnableItem(id, true);
-  }
-  for (int id : {res::IDC_SEARCH_DEVICES, res::IDC_CANCEL_SEARCH, res::IDC_CONNECT}) EnableItem(id, false);
+  ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->setText(QStringLiteral("Port Open"));
   Push();
+  update();
+}
+
+void CDeviceConnectDlg::ClearDeviceList() {
+  if (!m_deviceList->document()->isEmpty()) m_deviceList->clear();
   update();
 }
 

@@ -1,17 +1,22 @@
 // The Device Connection page (third tab): one port group, the list of found
 // devices and the Search Devices, Cancel Search and Connect buttons.
 //
-// This file holds the controls, the show handler and the list click; the open,
-// inquiry and connect sequences live in device_connect_sequences.cpp.
+// This file holds the controls, the show handler, the state tables and the
+// list click; the operations the user starts live in files of their own:
+// device_connect_open.cpp (Port Open and Close), device_connect_search.cpp
+// (the inquiry and its cancel), device_connect_link.cpp (Connect and
+// Disconnect). Their exchanges with the module are window-free
+// (connect_steps.h).
 #pragma once
 
+#include <QElapsedTimer>
+#include <QString>
 #include <cstdint>
 
-#include "bitmap_button.h"
 #include "port_group.h"
 
-class QComboBox;
 class QTextEdit;
+class QTimer;
 
 class CDeviceConnectDlg : public CPortPage {
   Q_OBJECT
@@ -24,26 +29,59 @@ class CDeviceConnectDlg : public CPortPage {
   // Button handlers.
   void OnPortOpen();
   void OnSearchDevices();
-  void OnCancelSearch() { Searching = 0; }
+  void OnCancelSearch();
   void OnConnect();
   // A left-button release in the device list: selects the caret's line.
   void OnDeviceListClick();
 
-  // Controls.
-  QComboBox* m_comList;
-  QComboBox* m_baudList;
-  QComboBox* m_parityList;
+  bool IsSearching() const { return Searching != 0; }
+  bool IsConnected() const { return Connected != 0; }
+
+  // The page's states, each one table of faces and enabled controls.
+  enum class State {
+    kClosed,        // after the show handler or Port Close
+    kOpening,       // Port Open's exchanges run
+    kOpen,          // after a successful open
+    kSearching,     // the inquiry runs
+    kSearched,      // after a completed or cancelled inquiry
+    kConnected,     // connected to a listed device
+    kDisconnected,  // after a successful disconnect
+  };
+  void EnterState(State state);
+
+ private:
+  void OnShowChanged(bool shown) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ClearDeviceList();
+  // The end of Port Open: the failure path and its message.
+  void FailOpen(const PageVisit& visit);
+  // Ends the wait of the inquiry once the limit has passed on gComTick.
+  void ArmInquiryLimit(uint32_t start_tick);
+  void OnInquiryLimitTimer();
+  void Connect(int number, char saved_atq, const PageVisit& visit);
+  void Disconnect(char saved_atq, const PageVisit& visit);
+
+  // One operation at a time: Port Open, Search Devices, Connect and
+  // Disconnect each run a sequence whose waits dispatch the window's clicks,
+  // and the faces alone leave Port Open and Connect clickable meanwhile.
+  class SequenceGuard {
+   public:
+    explicit SequenceGuard(CDeviceConnectDlg& page) : page_(page) { page_.m_sequenceRunning = true; }
+    ~SequenceGuard() { page_.m_sequenceRunning = false; }
+    SequenceGuard(const SequenceGuard&) = delete;
+    SequenceGuard& operator=(const SequenceGuard&) = delete;
+
+   private:
+    CDeviceConnectDlg& page_;
+  };
+  bool m_sequenceRunning = false;
+
   QTextEdit* m_deviceList;
-  dlg::BitmapButton* m_portOpenButton;
-  dlg::BitmapButton* m_searchButton;
-  dlg::BitmapButton* m_cancelSearchButton;
-  dlg::BitmapButton* m_connectButton;
+  QTimer* m_inquiryLimit;
+  QElapsedTimer m_inquiryClock;  // real time since the inquiry started
+  uint32_t m_inquiryStart = 0;   // its gComTick
 
   // Page state.
   uint8_t Searching = 0;
   uint8_t Connected = 0;
-
- protected:
-  void OnShowChanged(bool shown) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };

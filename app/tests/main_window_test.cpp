@@ -123,8 +123,8 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
   auto* connect = window_->m_deviceConnectPage;
   ClickTab(2);
   EXPECT_EQ(connect->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->Face(), res::IDB_PORT_OPEN);
-  EXPECT_EQ(connect->m_searchButton->Face(), res::IDB_SEARCH_GREY);
-  EXPECT_FALSE(connect->m_connectButton->isEnabled());
+  EXPECT_EQ(connect->ItemAs<dlg::BitmapButton>(res::IDC_SEARCH_DEVICES)->Face(), res::IDB_SEARCH_GREY);
+  EXPECT_FALSE(connect->Item(res::IDC_CONNECT)->isEnabled());
   ClickTab(1);
   auto* paring = window_->m_deviceParingPage;
   EXPECT_EQ(paring->ItemAs<dlg::BitmapButton>(res::IDC_PARING)->Face(), res::IDB_PARING_GREY);

@@ -78,9 +78,9 @@ TEST_F(PortGroupTest, ChoicesOnOnePageAreWhatTheNextPageShows) {
   settings.hide();
 
   connect.show();
-  EXPECT_EQ(connect.m_comList->currentText(), "COM6");
-  EXPECT_EQ(connect.m_baudList->currentText(), "9600");
-  EXPECT_EQ(connect.m_parityList->currentText(), "Even");
+  EXPECT_EQ(connect.ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST)->currentText(), "COM6");
+  EXPECT_EQ(connect.ItemAs<QComboBox>(res::IDC_CONNECT_BAUD_LIST)->currentText(), "9600");
+  EXPECT_EQ(connect.ItemAs<QComboBox>(res::IDC_CONNECT_PARITY_LIST)->currentText(), "Even");
   EXPECT_TRUE(connect.IsChecked(1007) && !connect.IsChecked(1006));
   EXPECT_TRUE(connect.IsChecked(1004) && !connect.IsChecked(1005));
 }

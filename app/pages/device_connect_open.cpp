@@ -1,0 +1,52 @@
+// Port Open and Close on the Device Connection page: the module is put into
+// the master role with auto-connect off, and the line follows the module's
+// own flow control.
+#include "at_exchange.h"
+#include "bitmap_button.h"
+#include "comwire.h"
+#include "connect_steps.h"
+#include "device_connect_dlg.h"
+#include "message_box.h"
+#include "module_settings.h"
+
+void CDeviceConnectDlg::OnPortOpen() {
+  if (m_sequenceRunning) return;
+  Fetch();
+  ClearDeviceList();
+  if (PortOpenFlag != 0) {
+    // Also when connected: the module is not told, it stays in data mode.
+    gComClose();
+    Connected = 0;
+    PortOpenFlag = 0;
+    EnterState(State::kClosed);
+    Push();
+    return;
+  }
+
+  if (OpenSelectedPort() == 0) return;  // "Port open error!!" shown
+  const SequenceGuard guard(*this);
+  const PageVisit visit;
+  EnterState(State::kOpening);
+
+  if (PrepareMasterModule(visit) == 0 || visit.Left()) return FailOpen(visit);
+  const uint8_t wanted = ModuleFlowFlags();
+  if (PortSelection.flowFlags != wanted) {
+    CheckFlowRadios(*this, ids_, wanted);
+    PortSelection.flowFlags = wanted;
+    if (ReopenPort(PortSelection, PortOpenFlag, visit) == 0) return FailOpen(visit);
+  }
+  ConfirmedSettings = CurrentSettings;
+  EnterState(State::kOpen);
+  Push();
+}
+
+void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
+  // A page the user left has been closed by the main window already.
+  if (visit.Left()) return;
+  gComClose();
+  DelayWithMessages(200);
+  PortOpenFlag = 0;
+  EnterState(State::kClosed);
+  Push();
+  dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
+}

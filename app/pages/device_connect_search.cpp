@@ -1,0 +1,95 @@
+// Search Devices and Cancel Search on the Device Connection page: the checks
+// before the inquiry, the inquiry with its device lines listed as they come,
+// and its end by the module, by the limit or by the user.
+#include <QTimer>
+
+#include "at_exchange.h"
+#include "busy_cursor.h"
+#include "comwire.h"
+#include "connect_steps.h"
+#include "device_connect_dlg.h"
+#include "message_box.h"
+#include "module_settings.h"
+
+namespace {
+
+// First look at the clock's pace after this many real milliseconds (the tick
+// runs faster than real time under a test clock).
+constexpr int kPaceProbeMs = 100;
+
+}  // namespace
+
+void CDeviceConnectDlg::OnSearchDevices() {
+  if (m_sequenceRunning) return;
+  const SequenceGuard guard(*this);
+  const PageVisit visit;
+  ClearDeviceList();
+  const char saved_atq = CurrentSettings.ATQ;
+  const ModuleSettings snapshot = CurrentSettings;
+  BusyFlag = 1;
+  dlg::SyncBusyCursors();
+
+  const auto stop = [] {
+    BusyFlag = 0;
+    dlg::SyncBusyCursors();
+  };
+  switch (PrepareInquiry(visit, saved_atq, snapshot)) {
+    case InquiryCheck::kReady:
+      break;
+    case InquiryCheck::kNotMaster:
+      stop();
+      dlg::MessageBox(this, QStringLiteral("Device not Master Role !!"));
+      return;
+    case InquiryCheck::kFailed:
+      return stop();
+  }
+  if (visit.Left()) return stop();
+
+  EnterState(State::kSearching);
+  Searching = 1;
+  InquiryHooks hooks;
+  hooks.searching = [this] { return Searching != 0; };
+  hooks.list = [this](std::string_view line) {
+    AppendDeviceLine(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+  };
+  hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
+  const InquiryEnd end = RunInquiry(visit, hooks);
+  m_inquiryLimit->stop();
+  Searching = 0;
+  if (end == InquiryEnd::kLeft) return stop();  // the main window closed the port
+
+  const char* message = " Device Searching Complete ";
+  if (end == InquiryEnd::kCancelled) message = CancelInquiry();
+  if (visit.Left()) return stop();
+  if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
+  if (visit.Left()) return stop();
+  EnterState(State::kSearched);
+  stop();
+  dlg::MessageBox(this, QString::fromLatin1(message));
+}
+
+void CDeviceConnectDlg::OnCancelSearch() {
+  Searching = 0;
+  // The inquiry's wait ends now, not when the module next speaks.
+  VatroBT_CmdCancel();
+}
+
+void CDeviceConnectDlg::ArmInquiryLimit(uint32_t start_tick) {
+  m_inquiryStart = start_tick;
+  m_inquiryClock.start();
+  m_inquiryLimit->start(kPaceProbeMs);
+}
+
+void CDeviceConnectDlg::OnInquiryLimitTimer() {
+  if (Searching == 0) return;
+  const uint32_t passed = gComTick() - m_inquiryStart;
+  if (passed >= kInquiryLimitMs) {
+    VatroBT_CmdCancel();
+    return;
+  }
+  // The rest of the limit in real time, at the pace the tick has kept so far.
+  const int64_t real = m_inquiryClock.elapsed();
+  const int64_t left = kInquiryLimitMs - passed;
+  const int64_t wait = passed > 0 ? (left * real + passed - 1) / passed : left;
+  m_inquiryLimit->start(static_cast<int>(wait > 0 ? wait : 1));
+}

@@ -1,0 +1,76 @@
+// The Device Connection page's exchanges with its module, without any widget:
+// the preparation at Port Open (master role, auto-connect off), the checks
+// before an inquiry, the inquiry itself, its cancel, connect and disconnect.
+//
+// Results follow module_steps.h: 1 done, 0 stopped, the failing operation
+// having shown its own box; the page adds its own message after. Every pause
+// looks at the page visit: once the user has left the page nothing more is
+// sent. Window thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "inquiry_scanner.h"
+#include "module_settings.h"
+#include "module_steps.h"
+
+// Port Open, once the port is open: reads the module ("ATI1", "ATB?"), puts
+// a slave into the master role (" Change to the Master Role ", "ATR" "0",
+// 3000 ms), switches auto-connect off ("ATO" "1", 3000 ms) and a silent module
+// back to silent ("ATQ" "1"). CurrentSettings follows the module.
+int PrepareMasterModule(const PageVisit& visit);
+
+// The flow-control flags the module's own line wants (its ATC).
+uint8_t ModuleFlowFlags();
+
+// Before an inquiry: a silent module is made to answer (`saved_atq` '1'),
+// then `snapshot` (CurrentSettings as the search began) decides: not master,
+// or auto-connect on ("ATO" "1") and not discoverable ("ATH" "1"), each
+// followed by 3000 ms.
+enum class InquiryCheck { kReady, kNotMaster, kFailed };
+InquiryCheck PrepareInquiry(const PageVisit& visit, char saved_atq, const ModuleSettings& snapshot);
+
+// The inquiry runs at most this long.
+inline constexpr uint32_t kInquiryLimitMs = 60500;
+
+enum class InquiryEnd {
+  kComplete,   // the closing line, "ERROR", or the limit
+  kCancelled,  // searching() went false
+  kLeft,       // the user left the page
+};
+
+struct InquiryHooks {
+  // Still wanted (Cancel Search clears it).
+  std::function<bool()> searching;
+  // A device line to list.
+  InquiryScanner::ListFn list;
+  // Called once with the tick the limit counts from, right after "ATF?" went
+  // out.
+  std::function<void(uint32_t start_tick)> started;
+};
+
+// Sends "ATF?" and collects the answer through the transport's wait into
+// AtResponseBuffer, listing device lines as they come in.
+//
+// Each wait blocks (the window keeps running) until bytes arrive and fall
+// silent, or until VatroBT_CmdCancel: it has no time-out of its own, since the
+// transport's 2-second clock runs out once and would then return at once on
+// every pass. So whoever clears searching() also cancels the current wait,
+// and the caller cancels it when kInquiryLimitMs have passed since
+// `started` (not before: the limit is tested on gComTick after each wait).
+InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks);
+
+// Cancel Search: "AT" CR, then the answer decides the message returned:
+// " AT Command : None Response ", " Cancel Searching Complete. " or
+// " Cancel Serching Fail !! ".
+const char* CancelInquiry();
+
+// Connect: a silent module is made to answer, then "ATA" n.
+int ConnectToDevice(int number, char saved_atq);
+
+// Disconnect: a space, 2000 ms, "+++" whose answer must hold "OK\r\n" within
+// 2 s, 2000 ms, "ATH" "0" (non-discoverable), 3000 ms, and "ATQ" "1" for a
+// silent module. No answer to "ATH" "0" adds
+// " Switch to Enters undiscoverable mode Error. ".
+int DisconnectFromDevice(const PageVisit& visit, char saved_atq);
