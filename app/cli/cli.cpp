@@ -33,7 +33,6 @@ const char kCliUsage[] =
     "  write COMn KEY=value...    write single settings (ATN=Desk ATP=1234 ...);\n"
     "                             either way every setting is sent, as Save Setting does\n"
     "  factory-reset COMn         factory reset, then 115200 baud, master, VATROHOST2\n"
-    "  pair COMa COMb             pair two modules: each learns the other's address\n"
     "  at COMn COMMAND            send one AT command (ATI, ATB?...), print the reply\n"
     "\n"
     "Line options (the port's settings; the module must be listening at them):\n"
@@ -473,7 +472,9 @@ class Run {
 };
 
 int Run::Pair() {
-  Say("pair is not available yet");
+  // Waits for the pairing steps the Device Pairing page is moving into the
+  // window-free layer; until then the page pairs.
+  Say("pair is not available yet: use the Device Pairing page");
   return kExitUsage;
 }
 
