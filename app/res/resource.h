@@ -25,6 +25,7 @@ inline constexpr int ID_FILE_LOAD_SETTINGS = 32773;
 inline constexpr int ID_HELP_USER_MANUAL = 32775;
 inline constexpr int ID_HELP_ABOUT = 32776;
 inline constexpr int ID_FILE_EXIT = 32778;
+inline constexpr int ID_TOOLS_FIND_LINE = 32779;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 
 // Common buttons.

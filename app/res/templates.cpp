@@ -141,7 +141,10 @@ const dlg::MenuItemTemplate kHelpItems[] = {
     {"User Manual", ID_HELP_USER_MANUAL},
     {"About", ID_HELP_ABOUT},
 };
-const dlg::PopupTemplate kMainPopups[] = {{"File", kFileItems}, {"Help", kHelpItems}};
+const dlg::MenuItemTemplate kToolsItems[] = {
+    {"Find Module Line...", ID_TOOLS_FIND_LINE},
+};
+const dlg::PopupTemplate kMainPopups[] = {{"File", kFileItems}, {"Tools", kToolsItems}, {"Help", kHelpItems}};
 
 const DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, "About", 170, 62, kShellDlg, 9, 7, 15, dlg::kCaption | dlg::kCentred, kAboutControls},

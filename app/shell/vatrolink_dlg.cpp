@@ -16,6 +16,7 @@
 #include "device_connect_dlg.h"
 #include "device_paring_dlg.h"
 #include "device_set_dlg.h"
+#include "find_line_runner.h"
 #include "message_box.h"
 #include "module_settings.h"
 #include "port_group.h"
@@ -60,6 +61,7 @@ void CVatrolinkDlg::OnInitDialog() {
   OnCommand(res::ID_FILE_EXIT, [this] { OnExit(); });
   OnCommand(res::ID_HELP_USER_MANUAL, [this] { OnUserManual(); });
   OnCommand(res::ID_HELP_ABOUT, [this] { OnAbout(); });
+  OnCommand(res::ID_TOOLS_FIND_LINE, [this] { FindLineForPage(this, Page(m_tab->GetCurSel())); });
 
   // Shared state starts fresh with every main window.
   dlg::ResumeMessageBoxes();

@@ -1,0 +1,71 @@
+#include "find_line_runner.h"
+
+#include <QComboBox>
+#include <QString>
+
+#include <cstring>
+
+#include "comwire.h"
+#include "find_line_dlg.h"
+#include "message_box.h"
+#include "port_group.h"
+#include "templates.h"
+
+namespace {
+
+int BaudListIndex(uint32_t baud) {
+  for (int i = 0; i < int(std::size(res::kBaudRates)); ++i) {
+    if (QString::fromLatin1(res::kBaudRates[i]).toUInt() == baud) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void FindLineForPage(QWidget* window, CPortPage* page) {
+  if (page == nullptr || BusyFlag != 0) return;
+  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
+    dlg::MessageBox(window, QStringLiteral(" Please close the port first "));
+    return;
+  }
+  auto* com_list = page->ItemAs<QComboBox>(page->GroupIds().com);
+  const QByteArray com = com_list->currentText().toLatin1();
+  if (com.isEmpty()) {
+    dlg::MessageBox(window, QStringLiteral(" Please choose a port "));
+    return;
+  }
+
+  PortLineSettings found{};
+  CFindLineDlg notice(window);
+  BusyFlag = 1;
+  const LineSearchResult result = notice.Search(com.constData(), &found);
+  BusyFlag = 0;
+
+  switch (result) {
+    case LineSearchResult::kFound: {
+      std::memcpy(PortSelection.portName, found.portName, sizeof PortSelection.portName);
+      PortSelection.baudRate = found.baudRate;
+      PortSelection.parity = found.parity;
+      PortSelection.stopBits = found.stopBits;
+      PortSelection.flowFlags = found.flowFlags;
+      SelectedPortIndex = com_list->currentIndex();
+      if (const int index = BaudListIndex(found.baudRate); index >= 0) SelectedBaudIndex = index;
+      page->ApplyPortSelection();
+      char text[64];
+      DescribeLine(found, text, sizeof text);
+      dlg::MessageBox(window, QStringLiteral(" The module answers at %1 ").arg(QString::fromLatin1(text)));
+      break;
+    }
+    case LineSearchResult::kNothingAnswered:
+      dlg::MessageBox(window, QStringLiteral(" No module answered on %1 ").arg(QString::fromLatin1(com)));
+      break;
+    case LineSearchResult::kPortError: {
+      gComOpenError why{};
+      gComLastOpenError(&why);
+      dlg::MessageBox(window, QStringLiteral(" %1 : %2 ").arg(QString::fromLatin1(com), QString::fromLatin1(gComOpenErrorText(why.reason))));
+      break;
+    }
+    case LineSearchResult::kCancelled:
+      break;
+  }
+}

@@ -1,0 +1,115 @@
+// Tools > Find Module Line...: the search runs for the page shown, selects
+// the found line in that page's port controls so that Port Open works next,
+// says when nothing answered, and stops on the notice's Cancel.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app_test_support.h"
+#include "comwire.h"
+#include "device_paring_dlg.h"
+#include "device_set_dlg.h"
+#include "find_line_dlg.h"
+#include "message_box.h"
+#include "resource.h"
+#include "tab_control.h"
+#include "vatrolink_dlg.h"
+#include "virtual_module.h"
+
+namespace {
+
+class FindLineMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gComSetTestClock(0, 250);
+  }
+  void TearDown() override {
+    window_.reset();
+    gComClose();
+    module_.Stop();
+    gComSetTestClock(0, 100);
+    PortOpenFlag = SecondPortOpenFlag = 0;
+    BusyFlag = 0;
+  }
+  void StartModule(char atl, char atk, char atc, char atq = '0') {
+    vmod::Options options;
+    options.com_name = "COM45";
+    options.speed_percent = 250;
+    options.initial.ATL = atl;
+    options.initial.ATK = atk;
+    options.initial.ATC = atc;
+    options.initial.ATQ = atq;
+    ASSERT_TRUE(module_.Start(options)) << module_.Error();
+    // The window after the module, so that its port is no arrival.
+    window_ = std::make_unique<CVatrolinkDlg>();
+    window_->show();
+    apptest::Settle();
+  }
+  // Chooses the module's COM entry on the page of tab `index`.
+  CPortPage* ShowPageWithModule(int index) {
+    QTabBar* bar = window_->m_tab->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    CPortPage* page = window_->Page(index);
+    page->FillPortList();
+    auto* list = page->ItemAs<QComboBox>(page->GroupIds().com);
+    list->setCurrentIndex(list->findText("COM45"));
+    return page;
+  }
+
+  vmod::VirtualModule module_;
+  std::unique_ptr<CVatrolinkDlg> window_;
+};
+
+TEST_F(FindLineMenuTest, SelectsTheFoundLineSoThatPortOpenWorks) {
+  StartModule('3', '1', '1');  // 38400, two stop bits, flow control on
+  for (int tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    CPortPage* page = ShowPageWithModule(tab);
+    dlg::MessageRecorder boxes;
+    window_->CommandAction(res::ID_TOOLS_FIND_LINE)->trigger();
+
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{" The module answers at 38400 8N2, flow control on "});
+    EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "38400");
+    EXPECT_TRUE(page->IsChecked(res::IDC_STOP_TWO));
+    EXPECT_TRUE(page->IsChecked(res::IDC_FLOW_ENABLED));
+    EXPECT_EQ(PortSelection.baudRate, 38400u);
+    EXPECT_EQ(gComStatus(), 0);
+    EXPECT_EQ(BusyFlag, 0);
+    for (const std::string& line : module_.GetTranscript().Lines()) EXPECT_EQ(line, "AT");
+  }
+  // Port Open on the settings page now reads the module.
+  CPortPage* page = ShowPageWithModule(0);
+  dlg::MessageRecorder boxes;
+  page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->setCurrentIndex(SelectedBaudIndex);
+  window_->m_deviceSetPage->OnPortOpenClose();
+  EXPECT_EQ(boxes.Texts(), std::vector<QString>{});
+  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_TRUE(module_.LineMatches());
+}
+
+TEST_F(FindLineMenuTest, StopsOnTheNoticesCancel) {
+  StartModule('5', '0', '0', '1');  // command responses off: "AT" is never answered
+  ShowPageWithModule(0);
+  // Cancel as soon as the notice shows its third try.
+  QTimer::singleShot(0, window_.get(), [this] {
+    auto* notice = window_->findChild<CFindLineDlg*>();
+    ASSERT_NE(notice, nullptr);
+    QObject::connect(notice->m_progress, &QProgressBar::valueChanged, notice, [notice](int value) {
+      if (value == 2) notice->m_cancel->click();
+    });
+  });
+  dlg::MessageRecorder cancelled;
+  window_->CommandAction(res::ID_TOOLS_FIND_LINE)->trigger();
+  EXPECT_EQ(cancelled.Texts(), std::vector<QString>{});
+  EXPECT_LT(module_.GetTranscript().bytes.size(), 20u);
+  EXPECT_EQ(gComStatus(), 0);
+}
+
+}  // namespace
