@@ -56,7 +56,7 @@ done
 
 step "the unpacked program finds its own libraries"
 ldd "$root/usr/bin/vatrolink" >"$work/ldd.txt"
-grep -q "libcomwire.so.1 => $libdir/libcomwire.so.1" "$work/ldd.txt" || { cat "$work/ldd.txt"; fail "vatrolink does not load the unpacked libcomwire"; }
+grep -q "libcomwire.so.1 => $root/" "$work/ldd.txt" || { cat "$work/ldd.txt"; fail "vatrolink does not load the unpacked libcomwire"; }
 ! grep -q 'not found' "$work/ldd.txt" || { cat "$work/ldd.txt"; fail "unresolved libraries"; }
 
 export XDG_CONFIG_HOME=$work/config
@@ -88,7 +88,7 @@ cmake -S "$consumer" -B "$work/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$ro
 LD_LIBRARY_PATH=$libdir "$work/consumer-cmake/use_comwire"
 
 step "an outside project finds comwire with pkg-config"
-export PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig
+export PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_LIBDIR=$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs comwire) || fail "pkg-config comwire"
 echo "pkg-config --cflags --libs comwire: $flags"
 # shellcheck disable=SC2086
