@@ -4,8 +4,9 @@
 // The build's manual generator and the manual's test both call RenderShots,
 // so a test can tell whether the manual's pictures are the program's current
 // ones. Call it on a QApplication set up by InitVatrolinkApp(), with
-// XDG_CONFIG_HOME pointing at an empty folder: the pictures show one COM
-// port, "COM3", linked there to a pseudo-terminal for the time of the call.
+// XDG_CONFIG_HOME pointing at an empty folder: the COM lists then hold the
+// machine's own serial ports and "COM3", a pseudo-terminal linked there for
+// the time of the call, so the pictures never show an empty list.
 #pragma once
 
 #include <QByteArray>
