@@ -68,6 +68,8 @@ void InitStyleAndNames() {
   QApplication::setStyle(new ProgramStyle);
   QApplication::setApplicationName(QStringLiteral("Vatrolink"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  // Desktops match the windows to the installed menu entry (and its icon) by this.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vatrolink.Vatrolink"));
 }
 
 void InitAppIcon() { QApplication::setWindowIcon(dlg::LoadIconGroup(res::IDR_PROGRAM_ICON)); }

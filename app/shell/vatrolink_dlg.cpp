@@ -1,13 +1,10 @@
 #include "vatrolink_dlg.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTabBar>
-#include <QUrl>
 #include <cstring>
 
 #include "about_dlg.h"
@@ -23,6 +20,7 @@
 #include "resource.h"
 #include "tab_control.h"
 #include "templates.h"
+#include "user_manual.h"
 
 namespace {
 // The pages sit below the tab buttons, in the tab control's coordinates.
@@ -171,7 +169,7 @@ void CVatrolinkDlg::OnCancel() {
 
 void CVatrolinkDlg::OnUserManual() {
   // Opened with the desktop's viewer; a missing file or viewer stays silent.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Vatrolink_manual.pdf"))));
+  OpenUserManual();
 }
 
 void CVatrolinkDlg::OnAbout() {

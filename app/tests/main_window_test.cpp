@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
@@ -213,13 +215,18 @@ class UrlRecorder : public QObject {
 };
 
 TEST_F(MainWindowTest, UserManualOpensThePdfOfTheCurrentDirectorySilently) {
+  QTemporaryDir here;
+  ASSERT_TRUE(QFile(here.filePath("Vatrolink_manual.pdf")).open(QIODevice::WriteOnly));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(here.path()));
   UrlRecorder viewer;
   QDesktopServices::setUrlHandler("file", &viewer, "Open");
   dlg::MessageRecorder boxes;
   window_->CommandAction(res::ID_HELP_USER_MANUAL)->trigger();
   QDesktopServices::unsetUrlHandler("file");
+  QDir::setCurrent(before);
   ASSERT_EQ(viewer.urls.size(), 1);
-  EXPECT_EQ(viewer.urls[0].toLocalFile(), QDir::current().absoluteFilePath("Vatrolink_manual.pdf"));
+  EXPECT_EQ(viewer.urls[0].toLocalFile(), QDir(here.path()).absoluteFilePath("Vatrolink_manual.pdf"));
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

@@ -3,7 +3,8 @@
 //   vatro_skingen <output dir> [font file ...]
 //
 // Runs at build time (offscreen); the build embeds the files as ":/skin/...".
-// Writes <id>.png for each bitmap, icon128_<size>.png and icon224_<size>.png.
+// Writes <id>.png for each bitmap, icon128_<size>.png and icon224_<size>.png,
+// and the desktop's icons hicolor/vatrolink_<size>.png at the usual sizes.
 // The font files, when given, are registered first so that the artwork does
 // not depend on what fontconfig would pick; DejaVu Sans must be available.
 #include <QDir>
@@ -253,6 +254,9 @@ constexpr FaceSet kFaces[] = {
     {"Cancel", 100, 28, 198, 0, 0, kDialogPanel},
 };
 
+// The icon sizes desktops look for in the hicolor theme.
+constexpr int kHicolorSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 int Generate(const QDir& out) {
   std::vector<std::pair<QString, std::function<QImage()>>> jobs;
   auto bitmap = [&](int id, std::function<QImage()> make) {
@@ -277,6 +281,12 @@ int Generate(const QDir& out) {
     jobs.emplace_back(QStringLiteral("icon128_%1.png").arg(size), [size] { return AppIcon(size); });
   for (int size : {32, 48})
     jobs.emplace_back(QStringLiteral("icon224_%1.png").arg(size), [size] { return AppIcon(size); });
+
+  for (int size : kHicolorSizes) {
+    jobs.emplace_back(QStringLiteral("hicolor/vatrolink_%1.png").arg(size),
+                      [size] { return AppIcon(size); });
+  }
+  if (!out.mkpath(QStringLiteral("hicolor"))) return 1;
 
   for (const auto& [name, make] : jobs)
     if (!WriteFastPng(make(), out.filePath(name))) return 1;
