@@ -7,6 +7,10 @@
 // list of present ports with the one it saw last and reports each COM name
 // that came or went once.
 //
+// The map directory may be deleted and made again while the watch runs (by
+// hand, or with its parent folders): the watch then waits on the nearest
+// folder above it that exists and takes the map up again when it is back.
+//
 // Usage: Start(), wait until Fd() is readable (poll, or a socket notifier),
 // then Collect(). Not thread-safe: one thread uses a watch.
 #pragma once
@@ -43,7 +47,13 @@ class DeviceWatch {
   const std::vector<PortEntry>& Ports() const { return ports_; }
 
  private:
+  // Watches the map directory, or while it is missing the nearest existing
+  // folder above it.
+  void WatchMap();
+
   int fd_ = -1;
+  int map_wd_ = -1;       // the map directory's watch, -1 while it is missing
+  int ancestor_wd_ = -1;  // the folder waited on while the map is missing
   std::vector<PortEntry> ports_;
 };
 

@@ -58,7 +58,7 @@ static_assert(std::size(kCodeRates) == std::size_t(kBaudCodeCount));
 class StderrUi : public HostUi {
  public:
   explicit StderrUi(std::FILE* err) : err_(err) {}
-  void ShowMessage(const char* text, MessageIcon) override {
+  void ShowMessage(const char* text, MessageIcon, const char* detail) override {
     last_ = text;
     std::string plain;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -68,6 +68,7 @@ class StderrUi : public HostUi {
     const std::size_t last = plain.find_last_not_of(' ');
     plain = first == std::string::npos ? "" : plain.substr(first, last - first + 1);
     std::fprintf(err_, "%s: %s\n", kProgram, plain.c_str());
+    if (detail != nullptr && detail[0] != '\0') std::fprintf(err_, "%s: %s\n", kProgram, detail);
   }
   const std::string& Last() const { return last_; }
 
@@ -232,7 +233,7 @@ class Run {
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     if (ReadModuleSettings() == 0) {
       const int code = ExchangeFailure();
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None);
+      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
       Close();
       return code;
     }
@@ -424,7 +425,7 @@ class Run {
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
     const PortLineSettings now = OpenedPortSettings.selection;
     Close();
-    ui_.ShowMessage(done != 0 ? " Success " : " Save Setting Fail !! ", MessageIcon::None);
+    ui_.ShowMessage(done != 0 ? " Success " : " Save Setting Fail !! ", MessageIcon::None, "");
     if (done != 0) Say(args_.words[1] + " now at " + LineText(now));
     return code;
   }
@@ -440,7 +441,7 @@ class Run {
     const int code = done != 0 ? kExitOk : OpenedPortSettings.openFlag == 0 ? kExitPort : ExchangeFailure();
     const PortLineSettings now = OpenedPortSettings.selection;
     Close();
-    ui_.ShowMessage(done != 0 ? " Success " : " Factory Reset Fail !! ", MessageIcon::None);
+    ui_.ShowMessage(done != 0 ? " Success " : " Factory Reset Fail !! ", MessageIcon::None, "");
     if (done != 0) Say(args_.words[1] + " now at " + LineText(now));
     return code;
   }

@@ -11,11 +11,13 @@ void SetHostUi(HostUi* ui) { g_host_ui = ui; }
 
 HostUi* GetHostUi() { return g_host_ui; }
 
-void ShowMessageBox(const char* text, MessageIcon icon) {
+void ShowMessageBox(const char* text, MessageIcon icon, const char* detail) {
   if (text == nullptr) text = "";
+  if (detail == nullptr) detail = "";
   if (g_host_ui != nullptr) {
-    g_host_ui->ShowMessage(text, icon);
+    g_host_ui->ShowMessage(text, icon, detail);
     return;
   }
   std::fprintf(stderr, "%s\n", text);
+  if (detail[0] != '\0') std::fprintf(stderr, "%s\n", detail);
 }

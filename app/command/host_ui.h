@@ -12,10 +12,12 @@ class HostUi {
  public:
   virtual ~HostUi() = default;
   // Shows a modal box with an OK button and returns when it is dismissed.
-  virtual void ShowMessage(const char* text, MessageIcon icon) = 0;
+  // `detail` (never null, "" for none) says why, under the text.
+  virtual void ShowMessage(const char* text, MessageIcon icon, const char* detail) = 0;
 };
 
 void SetHostUi(HostUi* ui);
 HostUi* GetHostUi();
-// Shows `text` through the installed HostUi.
-void ShowMessageBox(const char* text, MessageIcon icon = MessageIcon::None);
+// Shows `text` through the installed HostUi, with `detail` (null or "" for
+// none) under it.
+void ShowMessageBox(const char* text, MessageIcon icon = MessageIcon::None, const char* detail = nullptr);

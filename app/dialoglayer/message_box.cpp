@@ -44,7 +44,8 @@ std::vector<QString> MessageRecorder::Texts() const {
   return texts;
 }
 
-std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
+std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon,
+                                         const QString& detail) {
   auto box = std::make_unique<QDialog>(parent);
   box->setWindowTitle(QApplication::applicationDisplayName());
   box->setFont(BoxFont());
@@ -74,7 +75,25 @@ std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, B
   } else {
     label->setMinimumWidth(std::max(text_width, text_room));
   }
-  row->addWidget(label, 1);
+  if (detail.isEmpty()) {
+    row->addWidget(label, 1);
+  } else {
+    // The detail is a paragraph of its own under the text, as wide as the
+    // text's column and wrapped there; it never changes the text's line.
+    auto* detail_label = new QLabel(box.get());
+    detail_label->setObjectName(QStringLiteral("detail"));
+    detail_label->setTextFormat(Qt::PlainText);
+    detail_label->setText(detail);
+    detail_label->setWordWrap(true);
+    detail_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const int detail_width = detail_label->fontMetrics().size(0, detail).width();
+    label->setMinimumWidth(std::max(label->minimumWidth(), std::min(detail_width, kMessageBoxMaxTextWidth)));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->addWidget(label);
+    column->addWidget(detail_label);
+    row->addLayout(column, 1);
+  }
 
   // A plain button: some styles put a theme icon on dialog buttons.
   auto* ok = new QPushButton(QStringLiteral("OK"), box.get());
@@ -100,15 +119,15 @@ std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, B
   return box;
 }
 
-void MessageBox(QWidget* parent, const QString& text, BoxIcon icon) {
+void MessageBox(QWidget* parent, const QString& text, BoxIcon icon, const QString& detail) {
   if (g_ended) return;
   if (g_recorder != nullptr) {
     MessageRecorder* recorder = g_recorder;
-    recorder->boxes_.push_back({text, icon});
+    recorder->boxes_.push_back({text, icon, detail});
     if (recorder->on_box) recorder->on_box(recorder->boxes_.back());
     return;
   }
-  std::unique_ptr<QDialog> box = BuildMessageBox(parent, text, icon);
+  std::unique_ptr<QDialog> box = BuildMessageBox(parent, text, icon, detail);
   // A parent closed during the run takes the box with it.
   const QPointer<QDialog> alive = box.get();
   box->exec();

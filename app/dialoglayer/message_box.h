@@ -1,7 +1,8 @@
 // Modal message boxes with an OK button.
 //
 // MessageBox() shows the text exactly as given (plain text, blanks kept) with
-// the information icon or none. The box takes the pages' font, is as wide as
+// the information icon or none, and an optional detail (why it happened, what
+// to do) as a second paragraph under it. The box takes the pages' font, is as wide as
 // its text (at least kMessageBoxMinWidth, wrapping only past
 // kMessageBoxMaxTextWidth), has no icon column without an icon and a plain
 // OK button. A test installs a MessageRecorder: every box
@@ -23,13 +24,15 @@ enum class BoxIcon { None, Information };
 struct ShownBox {
   QString text;
   BoxIcon icon;
+  QString detail;  // empty when the box has none
 };
 
 inline constexpr int kMessageBoxMinWidth = 260;
 inline constexpr int kMessageBoxMaxTextWidth = 520;
 
 // Shows a modal box with an OK button; returns when it is dismissed.
-void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::None);
+void MessageBox(QWidget* parent, const QString& text, BoxIcon icon = BoxIcon::None,
+                const QString& detail = QString());
 
 // The program is ending (its main window is gone or going): from now on
 // MessageBox shows and records nothing, so an operation that was running
@@ -39,8 +42,10 @@ void EndMessageBoxes();
 void ResumeMessageBoxes();
 
 // The box MessageBox() runs, built but neither shown nor run (tests look at
-// it). Its children are named "text", "icon" (only with an icon) and "ok".
-std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon);
+// it). Its children are named "text", "detail" (only with a detail), "icon"
+// (only with an icon) and "ok".
+std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon,
+                                         const QString& detail = QString());
 
 // While alive, records every box instead of showing it (innermost recorder
 // wins). Window thread only.
@@ -59,7 +64,7 @@ class MessageRecorder {
   std::function<void(const ShownBox&)> on_box;
 
  private:
-  friend void MessageBox(QWidget*, const QString&, BoxIcon);
+  friend void MessageBox(QWidget*, const QString&, BoxIcon, const QString&);
   std::vector<ShownBox> boxes_;
   MessageRecorder* outer_;
 };

@@ -10,14 +10,43 @@
 #include "combo_list.h"
 #include "comwire.h"
 #include "message_box.h"
+#include "open_failure.h"
 #include "portmap.h"
 
+namespace {
+
+// The names SelectedPortIndex counts in: every list holds the same ports, so
+// the program-wide choice follows its name once per change of the ports.
+std::vector<QString> g_listed_names;  // window thread only
+
+void FollowChosenName(const std::vector<QString>& names) {
+  if (names == g_listed_names) return;  // another list of this refill did it
+  if (SelectedPortIndex >= 0 && std::size_t(SelectedPortIndex) < g_listed_names.size()) {
+    const auto kept = std::find(names.begin(), names.end(), g_listed_names[std::size_t(SelectedPortIndex)]);
+    SelectedPortIndex = kept != names.end() ? int32_t(kept - names.begin()) : -1;
+  }
+  g_listed_names = names;
+}
+
+}  // namespace
+
 void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports) {
+  const QString chosen = dlg::SelectedText(combo);
   combo->clear();
   for (const portmap::PortEntry& port : ports) {
     if (port.com_name.empty() || port.com_name.size() >= sizeof PortSelection.portName) continue;
     dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
   }
+  std::vector<QString> names;
+  for (int i = 0; i < combo->count(); ++i) names.push_back(combo->itemText(i));
+  FollowChosenName(names);
+  // The user's port stays chosen while it is there. Otherwise the list shows
+  // the shared choice, and a list on screen without one the first port, as
+  // when its page is shown.
+  int index = chosen.isEmpty() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0 && SelectedPortIndex < combo->count()) index = SelectedPortIndex;
+  if (index < 0 && combo->count() > 0 && combo->isVisible()) index = SelectedPortIndex = 0;
+  combo->setCurrentIndex(index);
 }
 
 namespace {
@@ -28,7 +57,9 @@ QComboBox* Combo(const dlg::Dialog& page, int id) { return page.ItemAs<QComboBox
 
 void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids) {
   QComboBox* com = Combo(page, ids.com);
-  if (com->count() > 0 && com->currentIndex() < 0) SelectedPortIndex = 0;
+  // The first port only when none is chosen: a list shown for the first time
+  // takes the choice made on another page.
+  if (com->count() > 0 && (SelectedPortIndex < 0 || SelectedPortIndex >= com->count())) SelectedPortIndex = 0;
   com->setCurrentIndex(SelectedPortIndex < com->count() ? SelectedPortIndex : -1);
   QComboBox* baud = Combo(page, ids.baud);
   baud->setCurrentIndex(SelectedBaudIndex < baud->count() ? SelectedBaudIndex : -1);
@@ -93,7 +124,9 @@ int CPortPage::OpenSelectedPort() {
   PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
   PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
   if (OpenLine(PortSelection) == 0) {
-    dlg::MessageBox(this, open_error_);
+    char why[512];
+    DescribeOpenFailure(why, sizeof why);
+    dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return 0;
   }
   PortOpenFlag = 1;

@@ -38,7 +38,9 @@ inline constexpr PortGroupIds kConnectPortGroupIds = {
 
 // Refills `combo` with the COM names of `ports` in text order (COM10 before
 // COM2). Names that do not fit the 5-character port name are left out: they
-// could not be opened.
+// could not be opened. The selected name stays selected while it is listed
+// (SelectedPortIndex follows it to its new place); otherwise the list takes
+// the shared choice, and a list on screen without one its first port.
 void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
 
 // Puts the shared state into one group's controls (see CPortPage).

@@ -5,5 +5,5 @@
 
 class QtHostUi : public HostUi {
  public:
-  void ShowMessage(const char* text, MessageIcon icon) override;
+  void ShowMessage(const char* text, MessageIcon icon, const char* detail) override;
 };

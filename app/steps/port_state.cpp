@@ -13,8 +13,9 @@ uint8_t BusyFlag = 0;
 OpenedPortRecord OpenedPortSettings{};
 
 namespace {
-uint32_t g_page_leave_count = 0;          // window thread only
+uint32_t g_page_leave_count = 0;                         // window thread only
 char g_last_opened[sizeof PortSelection.portName] = {};  // window thread only
+bool g_open_had_no_port = false;                         // window thread only
 }  // namespace
 
 void ResetPortState() {
@@ -33,7 +34,8 @@ void ResetPortState() {
 }
 
 int OpenLine(const PortLineSettings& line) {
-  if (line.portName[0] == '\0') return 0;
+  g_open_had_no_port = line.portName[0] == '\0';
+  if (g_open_had_no_port) return 0;
   const int opened = gComOpen(line.portName, line.dataBits, line.parity, line.stopBits,
                               line.baudRate, line.flowFlags);
   if (opened != 0) std::memcpy(g_last_opened, line.portName, sizeof g_last_opened);
@@ -42,6 +44,8 @@ int OpenLine(const PortLineSettings& line) {
 }
 
 const char* LastOpenedPortName() { return g_last_opened; }
+
+bool OpenLineHadNoPort() { return g_open_had_no_port; }
 
 void LeavePage() { ++g_page_leave_count; }
 uint32_t PageLeaveCount() { return g_page_leave_count; }

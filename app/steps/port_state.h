@@ -48,6 +48,9 @@ int OpenLine(const PortLineSettings& line);
 // The COM name of the last successful OpenLine ("" before any). Whether that
 // port is still open is gComStatus()'s to say.
 const char* LastOpenedPortName();
+// Whether the last OpenLine failed for want of a port name (no gComOpen was
+// made then, so comwire's recorded reason is an older one).
+bool OpenLineHadNoPort();
 
 // Counts the times the user left the page shown: a tab change, File > Exit,
 // the window closing. The main window calls LeavePage() before it closes the

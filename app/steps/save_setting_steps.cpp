@@ -4,6 +4,7 @@
 
 #include "at_exchange.h"
 #include "host_ui.h"
+#include "open_failure.h"
 #include "sequence_progress.h"
 #include "settings_steps.h"
 
@@ -22,7 +23,11 @@ int WriteField(const ModuleSettings& w, const char* key) {
 int FollowLine(const PageVisit& visit) {
   const int opened = ReopenPort(OpenedPortSettings.selection, PortOpenFlag, visit);
   OpenedPortSettings.openFlag = PortOpenFlag;
-  if (opened == 0 && !visit.Left()) ShowMessageBox(kSettingsPortOpenError);
+  if (opened == 0 && !visit.Left()) {
+    char why[512];
+    DescribeOpenFailure(why, sizeof why);
+    ShowMessageBox(kSettingsPortOpenError, MessageIcon::None, why);
+  }
   return opened;
 }
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <termios.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app_test_support.h"
@@ -14,6 +16,7 @@
 #include "device_paring_dlg.h"
 #include "device_set_dlg.h"
 #include "message_box.h"
+#include "port_holder.h"
 #include "virtual_module.h"
 
 namespace {
@@ -141,6 +144,94 @@ TEST_F(PortGroupTest, FailedOpenShowsThePagesMessage) {
       }
     }
   }
+}
+
+TEST_F(PortGroupTest, FailedOpenSaysWhyUnderThePagesMessage) {
+  apptest::PtyLink held("COM61");
+  ASSERT_TRUE(held.Link());
+  const std::string map = portmap::MapDirectory();
+  const std::string file = map + "/../plain-file", pulled = map + "/../pulled-device";
+  std::filesystem::create_symlink(pulled, map + "/COM62");
+  std::filesystem::create_symlink(file, map + "/COM63");
+  CDeviceSetDlg settings(nullptr);
+  CDeviceParingDlg paring(nullptr);
+  struct Case {
+    const char* what;
+    const char* port;
+    const char* says;
+  } cases[] = {
+      {"held by another process", "COM61", "is in use by porthog (process "},
+      {"device gone since the list was filled", "COM62", "is not there: the device was unplugged"},
+      {"link to a regular file", "COM63", "is not a serial device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto [page, message] : {std::pair<CPortPage*, const char*>{&settings, "Port Open Error!!"},
+                                 {&paring, "Port open error!!"}}) {
+      std::ofstream(file) << "not a line";
+      std::ofstream(pulled) << "";
+      page->FillPortList();
+      page->show();
+      auto* list = page->ItemAs<QComboBox>(page->GroupIds().com);
+      list->setCurrentIndex(list->findText(c.port));
+      ASSERT_GE(list->currentIndex(), 0);
+      std::filesystem::remove(pulled);
+      std::unique_ptr<PortHolder> holder;
+      if (std::string(c.port) == "COM61") {
+        holder = std::make_unique<PortHolder>(held.Slave());
+        ASSERT_TRUE(holder->Held());
+      }
+      dlg::MessageRecorder boxes;
+      EXPECT_EQ(page->OpenSelectedPort(), 0);
+      page->hide();
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Texts(), std::vector<QString>{message});
+      const std::string detail = boxes.Boxes()[0].detail.toStdString();
+      EXPECT_NE(detail.find(c.says), std::string::npos) << detail;
+      if (holder) {
+        EXPECT_NE(detail.find(std::to_string(holder->Pid()) + ")"), std::string::npos) << detail;
+      }
+    }
+  }
+  std::filesystem::remove(map + "/COM62");
+  std::filesystem::remove(map + "/COM63");
+}
+
+// The lists are refilled when a device comes or goes; the user's port stays
+// chosen while it is there, in every list of every page.
+TEST_F(PortGroupTest, RefillKeepsTheChosenPortWhileItIsThere) {
+  apptest::PtyLink com65("COM65"), com67("COM67"), com64("COM64");
+  ASSERT_TRUE(com65.Link() && com67.Link());
+  CDeviceSetDlg settings(nullptr);
+  CDeviceParingDlg paring(nullptr);
+  settings.FillPortList();
+  paring.FillPortList();
+  settings.show();
+  Choose(settings.ItemAs<QComboBox>(res::IDC_COM_LIST), "COM67");
+  settings.hide();
+  paring.show();
+  paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)->setCurrentIndex(paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)->findText("COM65"));
+
+  // An arrival before the chosen port moves it down the list.
+  ASSERT_TRUE(com64.Link());
+  settings.FillPortList();
+  paring.FillPortList();
+  EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentText(), "COM67");
+  EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)->currentText(), "COM65");
+  EXPECT_EQ(SelectedPortIndex, apptest::Entries(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)).indexOf("COM67"));
+  paring.hide();
+  settings.show();
+  EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentText(), "COM67");
+
+  // The chosen port goes: the page's usual preset, the first port.
+  com67.Unlink();
+  settings.FillPortList();
+  paring.FillPortList();
+  EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);
+  EXPECT_EQ(SelectedPortIndex, 0);
+  settings.hide();
+  paring.show();
+  EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);
 }
 
 }  // namespace

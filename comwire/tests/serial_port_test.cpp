@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -351,6 +352,54 @@ TEST_F(PortTest, HungUpLineNeitherSpinsNorBreaksClose) {
   EXPECT_TRUE(WaitUntil([] { return gComWrite(reinterpret_cast<const uint8_t*>("x"), 1) == 1; }));
   EXPECT_EQ(gComClose(), 1);
   EXPECT_TRUE(WaitUntil([] { return WorkerThreads() == 0; }, 500));
+}
+
+// CPU time the whole process used, in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU the process burns in half a second of doing nothing: a thread that spun
+// would use about all of it, threads that wait use next to none.
+double CpuMsOverIdleHalfSecond() {
+  const double before = ProcessCpuMs();
+  timespec left{0, 500 * 1000 * 1000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  return ProcessCpuMs() - before;
+}
+
+TEST_F(PortTest, PulledDeviceLeavesNoThreadSpinning) {
+  // The master's close is what a pulled adapter looks like: reads give EIO,
+  // poll gives POLLHUP for ever, so polling on would burn a core.
+  struct Case {
+    const char* what;
+    size_t sent;  // bytes received before the line goes; more than the ring holds fills it
+  } cases[] = {{"idle line", 0}, {"bytes unread", 100}, {"full ring", 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyModule line("COM8");
+    ASSERT_TRUE(line.ok());
+    ASSERT_EQ(Open("COM8"), 1);
+    uint8_t got[2067];
+    if (c.sent > 0) {
+      line.Send(std::string(c.sent, 'u'));
+      ASSERT_TRUE(WaitUntil([&] { return gComReadByte(got) == 1; }));
+    }
+    line.Hangup();
+    ASSERT_EQ(gComWrite(reinterpret_cast<const uint8_t*>("AT\r"), 3), 1);  // goes nowhere
+    EXPECT_LT(CpuMsOverIdleHalfSecond(), 100.0) << "after the hang-up";
+    // Taking what is left makes room, so the receive thread looks at the dead
+    // line again: it must go back to sleep.
+    while (gComRead(got) > 0) {
+    }
+    EXPECT_LT(CpuMsOverIdleHalfSecond(), 100.0) << "after the ring was emptied";
+    EXPECT_EQ(gComStatus(), 1);
+    EXPECT_EQ(gComClose(), 1);
+    EXPECT_TRUE(WaitUntil([] { return WorkerThreads() == 0; }, 500));
+  }
 }
 
 }  // namespace

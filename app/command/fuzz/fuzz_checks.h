@@ -10,7 +10,7 @@
 // Message boxes go nowhere while fuzzing.
 class SilentHostUi : public HostUi {
  public:
-  void ShowMessage(const char*, MessageIcon) override {}
+  void ShowMessage(const char*, MessageIcon, const char*) override {}
 };
 
 inline void InstallSilentHostUi() {

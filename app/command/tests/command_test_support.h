@@ -17,13 +17,14 @@ class RecordingHostUi : public HostUi {
   struct Box {
     std::string text;
     MessageIcon icon;
+    std::string detail;
   };
 
   RecordingHostUi() : previous_(GetHostUi()) { SetHostUi(this); }
   ~RecordingHostUi() override { SetHostUi(previous_); }
 
-  void ShowMessage(const char* text, MessageIcon icon) override {
-    boxes.push_back({text, icon});
+  void ShowMessage(const char* text, MessageIcon icon, const char* detail) override {
+    boxes.push_back({text, icon, detail});
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
