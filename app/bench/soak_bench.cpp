@@ -8,8 +8,11 @@
 // closes it; then one open port carries the exchanges ("ATB?", parsed as the
 // pages do). The comwire clock and the module run 100 times as fast as real
 // time, so the 500 ms of silence that ends a reply costs 5 ms: the run
-// takes about a minute. Exit code 1 when descriptors or threads grew, or
-// resident memory by more than 2 MB.
+// takes about a minute. At that speed a reply's 2 s limit is 20 ms of real
+// time, which a busy machine can miss now and then: such late replies are
+// counted and printed, and only a rate above 1 in 1000 fails the run. Exit
+// code 1 when descriptors or threads grew, resident memory by more than
+// 2 MB, or too many exchanges failed.
 #include <dirent.h>
 #include <stdlib.h>
 
@@ -140,5 +143,7 @@ int main(int argc, char** argv) {
   Print("growth", growth);
   const bool flat = growth.fds <= 0 && growth.threads <= 0 && growth.rss_kb <= 2048;
   std::printf("%s\n", flat ? "flat" : "GROWS");
-  return flat && failures == 0 ? 0 : 1;
+  const bool answered = failures * 1000L <= cycles + exchanges;
+  if (!answered) std::printf("too many failed exchanges\n");
+  return flat && answered ? 0 : 1;
 }

@@ -81,25 +81,14 @@ void CVatrolinkDlg::CreatePages() {
   m_tab->InsertItem(0, QStringLiteral("Local Device Settings"));
   m_tab->InsertItem(1, QStringLiteral("Device Pairing"));
   m_tab->InsertItem(2, QStringLiteral("Device Connection"));
-
-  m_deviceSetPage = new CDeviceSetDlg(m_tab);
-  m_deviceParingPage = new CDeviceParingDlg(m_tab);
-  m_deviceConnectPage = new CDeviceConnectDlg(m_tab);
-  for (int i = 0; i < 3; ++i) {
-    CPortPage* page = Page(i);
-    page->move(0, kPageTop);
-    if (m_deviceNotifier != nullptr) {
-      page->FillPortList(m_deviceWatch->Ports());
-    } else {
-      page->FillPortList();
-    }
-    page->setVisible(i == 0);
-  }
+  // Only the first page is built before the window shows; the others are
+  // built when first asked for, with the port list as it is then.
+  Page(0)->show();
   connect(m_tab, &dlg::TabControl::SelChanging, this, &CVatrolinkDlg::OnTabChanging);
   connect(m_tab, &dlg::TabControl::SelChanged, this, &CVatrolinkDlg::OnTabChanged);
 }
 
-CPortPage* CVatrolinkDlg::Page(int index) const {
+CPortPage* CVatrolinkDlg::BuiltPage(int index) const {
   switch (index) {
     case 0:
       return m_deviceSetPage;
@@ -110,6 +99,31 @@ CPortPage* CVatrolinkDlg::Page(int index) const {
     default:
       return nullptr;
   }
+}
+
+CPortPage* CVatrolinkDlg::Page(int index) {
+  if (index < 0 || index >= kPageCount) return nullptr;
+  if (CPortPage* page = BuiltPage(index)) return page;
+  CPortPage* page = nullptr;
+  switch (index) {
+    case 0:
+      page = m_deviceSetPage = new CDeviceSetDlg(m_tab);
+      break;
+    case 1:
+      page = m_deviceParingPage = new CDeviceParingDlg(m_tab);
+      break;
+    default:
+      page = m_deviceConnectPage = new CDeviceConnectDlg(m_tab);
+      break;
+  }
+  page->setVisible(false);
+  page->move(0, kPageTop);
+  if (m_deviceNotifier != nullptr) {
+    page->FillPortList(m_deviceWatch->Ports());
+  } else {
+    page->FillPortList();
+  }
+  return page;
 }
 
 void CVatrolinkDlg::LeaveCurrentPage() {
@@ -124,7 +138,7 @@ void CVatrolinkDlg::LeaveCurrentPage() {
 
 void CVatrolinkDlg::OnTabChanging(int old_index) {
   LeaveCurrentPage();
-  if (CPortPage* page = Page(old_index)) page->hide();
+  if (CPortPage* page = BuiltPage(old_index)) page->hide();
 }
 
 void CVatrolinkDlg::OnTabChanged(int new_index) {
@@ -196,7 +210,10 @@ void CVatrolinkDlg::OnDeviceChange() {
     SecondPortOpenFlag = 0;
     OpenedPortSettings.openFlag = 0;
   }
-  for (int i = 0; CPortPage* page = Page(i); ++i) page->FillPortList(m_deviceWatch->Ports());
+  // A page not built yet fills its lists when it is.
+  for (int i = 0; i < kPageCount; ++i) {
+    if (CPortPage* page = BuiltPage(i)) page->FillPortList(m_deviceWatch->Ports());
+  }
   for (const portmap::DeviceWatch::Change& change : changes) {
     dlg::MessageBox(this,
                     change.arrived ? QStringLiteral("  Deivce is arrival !!  ")

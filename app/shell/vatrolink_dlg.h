@@ -56,12 +56,16 @@ class CVatrolinkDlg : public dlg::Dialog {
   // nullptr when string 101 is empty.
   QMenu* m_windowMenu = nullptr;
 
-  // The page shown for tab `index`, nullptr for any other index.
-  CPortPage* Page(int index) const;
+  // The page of tab `index`, built now if it was not yet; nullptr for any
+  // other index.
+  CPortPage* Page(int index);
 
  private:
   void OnInitDialog();
   void CreatePages();
+  static constexpr int kPageCount = 3;
+  // The page of tab `index` if it is built, else nullptr.
+  CPortPage* BuiltPage(int index) const;
   void OnDestroy();
   // The user leaves the page shown (tab change, Exit, the window closing):
   // a running sequence stops, the port closes, the flags clear.

@@ -78,8 +78,12 @@ TEST_F(MainWindowTest, StartsOnTheSettingsPageWithTheDefaultLine) {
   EXPECT_EQ(window_->m_tab->Bar()->tabText(2), "Device Connection");
   CDeviceSetDlg* page = window_->m_deviceSetPage;
   EXPECT_TRUE(page->isVisible());
-  EXPECT_FALSE(window_->m_deviceParingPage->isVisible());
-  EXPECT_FALSE(window_->m_deviceConnectPage->isVisible());
+  // The other pages are built when first asked for, hidden.
+  EXPECT_EQ(window_->m_deviceParingPage, nullptr);
+  EXPECT_EQ(window_->m_deviceConnectPage, nullptr);
+  EXPECT_FALSE(window_->Page(1)->isVisible());
+  EXPECT_FALSE(window_->Page(2)->isVisible());
+  EXPECT_EQ(window_->Page(2)->geometry(), QRect(0, 25, 800, 548));
   EXPECT_EQ(page->geometry(), QRect(0, 25, 800, 548));
 
   EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "115200");
@@ -122,8 +126,8 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
     EXPECT_NE(window_->Page(to)->cursor().shape(), Qt::WaitCursor);
   }
   // The shown pages came up closed.
-  auto* connect = window_->m_deviceConnectPage;
   ClickTab(2);
+  auto* connect = window_->m_deviceConnectPage;
   EXPECT_EQ(connect->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->Face(), res::IDB_PORT_OPEN);
   EXPECT_EQ(connect->ItemAs<dlg::BitmapButton>(res::IDC_SEARCH_DEVICES)->Face(), res::IDB_SEARCH_GREY);
   EXPECT_FALSE(connect->Item(res::IDC_CONNECT)->isEnabled());
@@ -138,15 +142,19 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
 TEST_F(MainWindowTest, APortThatComesOrGoesRefillsEveryListWithOneNotice) {
   dlg::MessageRecorder boxes;
   auto lists = [&] {
-    return std::vector<QComboBox*>{window_->m_deviceSetPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
-                                   window_->m_deviceParingPage->ItemAs<QComboBox>(res::IDC_COM_LIST),
-                                   window_->m_deviceParingPage->ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST),
-                                   window_->m_deviceConnectPage->ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST)};
+    return std::vector<QComboBox*>{window_->Page(0)->ItemAs<QComboBox>(res::IDC_COM_LIST),
+                                   window_->Page(1)->ItemAs<QComboBox>(res::IDC_COM_LIST),
+                                   window_->Page(1)->ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST),
+                                   window_->Page(2)->ItemAs<QComboBox>(res::IDC_CONNECT_COM_LIST)};
   };
+  // The pairing page is built before the arrival, the connection page after
+  // it: both list the new port.
+  window_->Page(1);
   // A new device node alone is no port yet; its link makes it one.
   apptest::PtyLink com58("COM58");
   ASSERT_TRUE(com58.Link());
   ASSERT_TRUE(apptest::WaitUntil([&] { return !boxes.Boxes().empty(); }));
+  EXPECT_EQ(window_->m_deviceConnectPage, nullptr);
   for (QComboBox* list : lists()) EXPECT_TRUE(apptest::Entries(list).contains("COM58"));
 
   com58.Unlink();
