@@ -1,8 +1,12 @@
 #include <QApplication>
 
+#include "font_warmup.h"
 #include "vatrolink_app.h"
 
 int main(int argc, char** argv) {
+  // The fonts load while the toolkit connects to the display.
+  platform::FontWarmup fonts;
   QApplication app(argc, argv);
+  fonts.Wait();
   return RunVatrolink();
 }
