@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "at_exchange.h"
@@ -15,6 +16,7 @@
 #include "line_finder.h"
 #include "module_settings.h"
 #include "module_steps.h"
+#include "paring_steps.h"
 #include "port_state.h"
 #include "portmap.h"
 #include "settings_file.h"
@@ -33,6 +35,10 @@ const char kCliUsage[] =
     "  write COMn KEY=value...    write single settings (ATN=Desk ATP=1234 ...);\n"
     "                             either way every setting is sent, as Save Setting does\n"
     "  factory-reset COMn         factory reset, then 115200 baud, master, VATROHOST2\n"
+    "  pair COMa COMb             pair two modules as the Device Pairing page does:\n"
+    "                             COMa's module becomes master, COMb's slave, and\n"
+    "                             each takes the other's address as its bonded\n"
+    "                             address (ATD)\n"
     "  at COMn COMMAND            send one AT command (ATI, ATB?...), print the reply\n"
     "\n"
     "Line options (the port's settings; the module must be listening at them):\n"
@@ -40,6 +46,11 @@ const char kCliUsage[] =
     "  --parity none|odd|even     (default none)\n"
     "  --stop 1|2                 stop bits (default 1)\n"
     "  --flow on|off              RTS/CTS flow control (default off)\n"
+    "  --slave-baud RATE, --slave-parity P, --slave-stop N, --slave-flow F\n"
+    "                             pair only: the line of COMb where it differs\n"
+    "                             from COMa's (the options above apply to both);\n"
+    "                             after its read each module is reached with the\n"
+    "                             flow control it reports\n"
     "\n"
     "  -h, --help                 this text\n"
     "\n"
@@ -49,6 +60,8 @@ const char kCliUsage[] =
 namespace {
 
 constexpr char kProgram[] = "vatrolink-cli";
+// The part of the no-answer message after the command.
+const std::string_view kNoReplyText = std::string_view(kAtNoReplyFormat).substr(3);
 // The rate of each baud code, by its position in kBaudCodes ('*' ... '8').
 constexpr uint32_t kCodeRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 static_assert(std::size(kCodeRates) == std::size_t(kBaudCodeCount));
@@ -90,6 +103,8 @@ class InstallUi {
 struct Args {
   std::vector<std::string> words;  // command and its arguments
   PortLineSettings line{};
+  PortLineSettings slave_line{};  // pair: the second module's line
+  bool slave_options = false;     // a --slave-* option was given
   bool json = false;
   bool help = false;
   std::string error;  // set on bad usage
@@ -101,6 +116,33 @@ bool ParseUint(const std::string& text, uint32_t& value) {
   return value != 0;
 }
 
+// One line option ("--baud", "--parity", "--stop" or "--flow") into `line`;
+// returns the complaint about a bad value, or "".
+std::string ApplyLineOption(const std::string& option, const std::string& value, PortLineSettings& line) {
+  if (option == "--baud") {
+    if (!ParseUint(value, line.baudRate)) return "bad baud rate: " + value;
+  } else if (option == "--parity") {
+    static const char* const names[] = {"none", "odd", "even"};
+    int found = -1;
+    for (int p = 0; p < 3; ++p) {
+      if (value == names[p]) found = p;
+    }
+    if (found < 0) return "parity is none, odd or even, not " + value;
+    line.parity = uint8_t(found);
+  } else if (option == "--stop") {
+    if (value != "1" && value != "2") return "stop bits are 1 or 2, not " + value;
+    line.stopBits = value == "2" ? kStopTwo : kStopOne;
+  } else {
+    if (value != "on" && value != "off") return "flow control is on or off, not " + value;
+    line.flowFlags = value == "on" ? kFlowHandshake : kFlowNone;
+  }
+  return "";
+}
+
+bool IsLineOption(const std::string& word) {
+  return word == "--baud" || word == "--parity" || word == "--stop" || word == "--flow";
+}
+
 Args ParseArgs(int argc, char** argv) {
   Args args;
   args.line.dataBits = 8;
@@ -108,6 +150,8 @@ Args ParseArgs(int argc, char** argv) {
   args.line.parity = 0;
   args.line.stopBits = kStopOne;
   args.line.flowFlags = kFlowNone;
+  // The --slave-* options go over the others, whatever their order.
+  std::vector<std::pair<std::string, std::string>> slave_options;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "-h" || word == "--help") {
@@ -118,30 +162,18 @@ Args ParseArgs(int argc, char** argv) {
       args.json = true;
       continue;
     }
-    if (word == "--baud" || word == "--parity" || word == "--stop" || word == "--flow") {
+    const bool slave = word.compare(0, 8, "--slave-") == 0;
+    const std::string option = slave ? "--" + word.substr(8) : word;
+    if (IsLineOption(option)) {
       if (i + 1 >= argc) {
         args.error = word + " needs a value";
         return args;
       }
       const std::string value = argv[++i];
-      if (word == "--baud") {
-        if (!ParseUint(value, args.line.baudRate)) args.error = "bad baud rate: " + value;
-      } else if (word == "--parity") {
-        static const char* const names[] = {"none", "odd", "even"};
-        int found = -1;
-        for (int p = 0; p < 3; ++p) {
-          if (value == names[p]) found = p;
-        }
-        if (found < 0) args.error = "parity is none, odd or even, not " + value;
-        args.line.parity = uint8_t(found < 0 ? 0 : found);
-      } else if (word == "--stop") {
-        if (value != "1" && value != "2") args.error = "stop bits are 1 or 2, not " + value;
-        args.line.stopBits = value == "2" ? kStopTwo : kStopOne;
-      } else {
-        if (value != "on" && value != "off") args.error = "flow control is on or off, not " + value;
-        args.line.flowFlags = value == "on" ? kFlowHandshake : kFlowNone;
-      }
+      PortLineSettings checked = args.line;
+      args.error = ApplyLineOption(option, value, slave ? checked : args.line);
       if (!args.error.empty()) return args;
+      if (slave) slave_options.emplace_back(option, value);
       continue;
     }
     if (word.size() > 1 && word[0] == '-') {
@@ -150,6 +182,9 @@ Args ParseArgs(int argc, char** argv) {
     }
     args.words.push_back(word);
   }
+  args.slave_line = args.line;
+  for (const auto& [option, value] : slave_options) ApplyLineOption(option, value, args.slave_line);
+  args.slave_options = !slave_options.empty();
   return args;
 }
 
@@ -173,6 +208,7 @@ class Run {
     const InstallUi installed(&ui_);
     const std::vector<std::string>& w = args_.words;
     const std::string& command = w[0];
+    if (args_.slave_options && command != "pair") return Usage("the --slave-* options are for pair only");
     if (command == "ports") return Expect(1, 1) ? Ports() : kExitUsage;
     if (command == "find-line") return Expect(2, 2) && ComArg(1) ? FindLine() : kExitUsage;
     if (command == "read") return Expect(2, 2) && ComArg(1) ? Read() : kExitUsage;
@@ -349,17 +385,8 @@ class Run {
   }
   static bool IsPairs(const std::string& word) { return word.size() >= 4 && word[3] == '='; }
 
-  // One "KEY=value" entry into CurrentSettings, as the file loader takes it;
-  // the bonded address loses its hyphens before it is cut to its field, as
-  // the page takes it from its box.
-  static void ApplyEntry(const std::string& entry) {
-    const SettingsField* field = FindSettingsField(entry.c_str());
-    if (field != nullptr && std::strcmp(field->key, "ATD") == 0 && entry.size() >= 4) {
-      StoreTextField(CurrentSettings, *field, entry.c_str() + 4, entry.size() - 4, true);
-    } else {
-      ParseSettingsFileLine(entry.c_str());
-    }
-  }
+  // One "KEY=value" entry into CurrentSettings, as the file loader takes it.
+  static void ApplyEntry(const std::string& entry) { ParseSettingsFileLine(entry.c_str()); }
 
   // The new values into CurrentSettings, over what the module reported.
   // Returns kExitOk, or the failure after its message.
@@ -472,11 +499,79 @@ class Run {
   StderrUi ui_;
 };
 
+// What the Device Pairing page does when the user opens COMa in the master
+// group, then COMb in the slave group, and presses Paring: each open reads
+// its module and gives it the group's role, the port moving from one module
+// to the other with a 200 ms pause; then the pairing steps.
 int Run::Pair() {
-  // Waits for the pairing steps the Device Pairing page is moving into the
-  // window-free layer; until then the page pairs.
-  Say("pair is not available yet: use the Device Pairing page");
-  return kExitUsage;
+  const std::string coms[2] = {args_.words[1], args_.words[2]};
+  if (coms[0] == coms[1]) {
+    ui_.ShowMessage("Please choose a different Port !!", MessageIcon::None, "");
+    return kExitUsage;
+  }
+  const PageVisit visit;
+  PortLineSettings lines[2] = {args_.line, args_.slave_line};
+  ModuleSettings records[2] = {};
+  uint32_t* const open_flags[2] = {&PortOpenFlag, &SecondPortOpenFlag};
+  for (const PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
+    const int s = int(side);
+    PortLineSettings& line = lines[s];
+    std::snprintf(line.portName, sizeof line.portName, "%s", coms[s].c_str());
+    if (side == PairSide::kSlave) {
+      // The master's port gives way to the slave's.
+      gComClose();
+      PauseOnPage(visit, 200);
+    } else {
+      PortSelection = line;  // the master group's line is the shared one
+    }
+    if (OpenLine(line) == 0) {
+      gComOpenError why{};
+      gComLastOpenError(&why);
+      Say(coms[s] + ": cannot open the port: " + gComOpenErrorText(why.reason));
+      return kExitPort;
+    }
+    *open_flags[s] = 1;
+    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
+    uint8_t flow_flags = line.flowFlags;
+    if (ReadPairModule(side, records[s], flow_flags, visit) == 0) {
+      const int code = ExchangeFailure();
+      gComClose();
+      PortOpenFlag = SecondPortOpenFlag = 0;
+      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
+      return code;
+    }
+    // The module's own flow control is its line from now on.
+    line.flowFlags = flow_flags;
+    if (side == PairSide::kMaster) PortSelection.flowFlags = flow_flags;
+  }
+
+  BusyFlag = 1;
+  const int paired = RunPairingSteps(PairLines{lines[0], lines[1]}, records[0], records[1], visit);
+  BusyFlag = 0;
+  int code = kExitOk;
+  if (paired == 0) {
+    // A reopen that failed leaves no port; the exchange after it has spoken
+    // of silence.
+    if (gComStatus() == 0) {
+      gComOpenError why{};
+      gComLastOpenError(&why);
+      Say(std::string("cannot open the port again: ") + gComOpenErrorText(why.reason));
+      code = kExitPort;
+    } else {
+      // Told by the failed exchange's message: a silent module's closing
+      // "ATQ1" has answered after it.
+      code = ui_.Last().find(kNoReplyText) != std::string::npos ? kExitNoAnswer : kExitModuleError;
+    }
+  }
+  gComClose();
+  PortOpenFlag = SecondPortOpenFlag = 0;
+  ui_.ShowMessage(paired != 0 ? "Paring Success" : "Paring Fail", MessageIcon::None, "");
+  if (paired != 0) {
+    const auto address = [](const ModuleSettings& r) { return std::string(r.ATB, strnlen(r.ATB, kPairAddressChars)); };
+    Say(coms[0] + " (master, " + address(records[0]) + ") and " + coms[1] + " (slave, " + address(records[1]) +
+        ") are bonded to each other");
+  }
+  return code;
 }
 
 }  // namespace

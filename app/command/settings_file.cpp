@@ -20,7 +20,10 @@ void ParseSettingsFileLine(const char* entry) {
   // and is empty when the entry ends before it.
   const char* value = entry[3] != '\0' ? entry + 4 : entry + 3;
   if (field->is_text) {
-    StoreTextField(CurrentSettings, *field, value, std::strlen(value), false);
+    // The bonded address is kept without '-': they go before the value is cut
+    // to the field, or a hyphenated address would lose its last characters.
+    const bool bonded_address = std::strcmp(field->key, "ATD") == 0;
+    StoreTextField(CurrentSettings, *field, value, std::strlen(value), bonded_address);
   } else {
     *FieldIn(CurrentSettings, *field) = value[0];
   }

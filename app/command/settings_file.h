@@ -52,8 +52,10 @@ int ReadSettingsFile();
 // Stores one entry ("ATN=Serial Adaptor") into CurrentSettings. The key is the
 // first three characters, the value everything from index 4 (empty when the
 // entry is shorter). Text keys (ATB ATD ATG ATN ATP) take the value as it
-// stands, cut to fit their field; character keys take its first character
-// (0 for an empty value). Other keys are ignored. Values are not checked.
+// stands, cut to fit their field, except that the bonded address (ATD) loses
+// its '-' first, as everywhere else it is stored; character keys take its
+// first character (0 for an empty value). Other keys are ignored. Values are
+// not checked.
 void ParseSettingsFileLine(const char* entry);
 
 // The file format on an open stream, for the file operations above and for

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vatrolink-cli as a user's script runs it, against modsim at real speed:
 # --help, a bad command line, read --json that parses, find-line whose
-# output opens the module, and a loop over two modules.
+# output opens the module, a loop over two modules, and pair.
 set -euo pipefail
 cli=$1
 modsim=$2
@@ -48,6 +48,18 @@ done
 status=0
 "$cli" at COM61 'ATX9' >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || { echo "ERROR reply: exit $status"; exit 1; }
+
+# pair: each module bonded to the other; one port twice is bad usage.
+status=0
+"$cli" pair COM61 COM61 2>"$dir/err" || status=$?
+[ "$status" = 64 ] && grep -q 'Please choose a different Port' "$dir/err" || { echo "pair, one port: exit $status"; exit 1; }
+"$cli" pair COM61 COM62 2>"$dir/err" || { echo "pair: $(cat "$dir/err")"; exit 1; }
+grep -qx 'vatrolink-cli: Paring Success' "$dir/err" || { echo "pair said: $(cat "$dir/err")"; exit 1; }
+first=$("$cli" at COM61 'ATB?' | head -1 | tr -d -)
+second=$("$cli" at COM62 'ATB?' | head -1 | tr -d -)
+[ -n "$first" ] && [ "$first" != "$second" ] || { echo "addresses: $first $second"; exit 1; }
+[ "$("$cli" at COM61 'ATD?' | head -1 | tr -d -)" = "$second" ] || { echo "COM61 not bonded to $second"; exit 1; }
+[ "$("$cli" at COM62 'ATD?' | head -1 | tr -d -)" = "$first" ] || { echo "COM62 not bonded to $first"; exit 1; }
 
 # The man page is well-formed troff.
 man_page=$(dirname "$0")/../vatrolink-cli.1

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli.h"
+#include "paring_wire_cases.h"
 #include "settings_file.h"
 #include "wire_fixture.h"
 
@@ -73,6 +74,10 @@ TEST(CliUsageTest, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {
       {{"write", "COM5", "ATR=01"}, "ATR takes one character"},
       {{"write", "COM5", "ATN=x", "file.cfg"}, "not a setting to write: file.cfg"},
       {{"at", "COM5", "ATI\rATZ0"}, "one AT command, without line ends"},
+      {{"pair", "COM5"}, "missing arguments for pair"},
+      {{"pair", "COM5", "COM5"}, "vatrolink-cli: Please choose a different Port !!\n"},
+      {{"pair", "COM5", "COM6", "--slave-flow", "maybe"}, "flow control is on or off, not maybe"},
+      {{"read", "COM5", "--slave-baud", "9600"}, "the --slave-* options are for pair only"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -224,6 +229,121 @@ TEST_F(CliTest, ExitCodesTellSilenceFromErrorFromAPortThatDoesNotOpen) {
   }
   const CliResult query = Cli({"at", "COM51", "ATB?"});
   EXPECT_EQ(query.out, "00-1A-7D-DA-71-13\nOK\n");
+}
+
+// pair sends what the Device Pairing page sends when COM51 is opened as
+// master, COM52 as slave, and Paring is pressed; each module then holds the
+// other's address as its bonded address.
+TEST_F(CliTest, PairSendsWhatTheParingPageSends) {
+  using paringwire::PairWireCase;
+  using paringwire::Wire;
+  struct Case {
+    PairWireCase wire;
+    char master_atr, slave_atr;  // before the run; after it '0' and '1'
+  };
+  std::vector<Case> cases;
+  for (const PairWireCase& c : paringwire::PairWireCases()) cases.push_back({c, '0', '1'});
+  // Modules in the other role are given their side's role first, without a
+  // question, as the page's open does.
+  cases.push_back({{"roles swapped", '0', '0', '0', '0', {"ATI1", "ATB?", "ATR0"}, {"ATI1", "ATB?", "ATR1"},
+                    {"ATD=001A7DDA7124"}, {"ATD=001A7DDA7113"}},
+                   '1', '0'});
+  for (const Case& c : cases) {
+    const PairWireCase& w = c.wire;
+    SCOPED_TRACE(w.name);
+    vmod::Settings master = wiretest::DefaultLineModule();
+    master.ATQ = w.master_atq;
+    master.ATC = w.master_atc;
+    master.ATR = c.master_atr;
+    vmod::Settings slave = wiretest::DefaultLineModule();
+    slave.ATQ = w.slave_atq;
+    slave.ATC = w.slave_atc;
+    slave.ATR = c.slave_atr;
+    ASSERT_TRUE(StartModuleAt(0, master));
+    ASSERT_TRUE(StartModuleAt(1, slave));
+    // Each side's line is its module's: --flow for both, --slave-flow where
+    // the slave's differs.
+    std::vector<std::string> words = {"pair", "COM51", "COM52", "--flow", w.master_atc == '1' ? "on" : "off"};
+    if (w.slave_atc != w.master_atc) {
+      words.insert(words.end(), {"--slave-flow", w.slave_atc == '1' ? "on" : "off"});
+    }
+
+    const CliResult r = Cli(words);
+
+    EXPECT_EQ(r.code, kExitOk) << Describe(r);
+    EXPECT_NE(r.err.find("vatrolink-cli: Paring Success\n"), std::string::npos) << r.err;
+    Wire master_wire = w.master_open;
+    master_wire.insert(master_wire.end(), w.master_pair.begin(), w.master_pair.end());
+    Wire slave_wire = w.slave_open;
+    slave_wire.insert(slave_wire.end(), w.slave_pair.begin(), w.slave_pair.end());
+    EXPECT_EQ(Lines(0), master_wire);
+    EXPECT_EQ(Lines(1), slave_wire);
+    // Each module was heard at its own line only.
+    EXPECT_EQ(Module(0).GetTranscript().garbled, 0u);
+    EXPECT_EQ(Module(1).GetTranscript().garbled, 0u);
+    const vmod::Settings master_now = Module(0).CurrentSettings();
+    const vmod::Settings slave_now = Module(1).CurrentSettings();
+    EXPECT_EQ(master_now.ATD, wiretest::kAddresses[1]);
+    EXPECT_EQ(slave_now.ATD, wiretest::kAddresses[0]);
+    EXPECT_EQ(master_now.ATR, '0');
+    EXPECT_EQ(slave_now.ATR, '1');
+    EXPECT_EQ(master_now.ATQ, w.master_atq);
+    EXPECT_EQ(slave_now.ATQ, w.slave_atq);
+    EXPECT_EQ(gComStatus(), 0);
+    Module(0).Stop();
+    Module(1).Stop();
+  }
+}
+
+TEST_F(CliTest, PairExitCodes) {
+  struct Case {
+    const char* name;
+    char slave_atq;
+    int faulty;  // module index, -1: none
+    const char* fault_prefix;
+    vmod::Fault fault;
+    std::vector<std::string> words;
+    int code;
+    const char* says;
+    std::vector<std::string> master_lines, slave_lines;
+  } cases[] = {
+      {"a silent second module", '0', 1, "AT", {.kind = vmod::FaultKind::kNoAnswer, .times = -1},
+       {"pair", "COM51", "COM52"}, kExitNoAnswer,
+       "vatrolink-cli: ATI : Don't Response !!\nvatrolink-cli: Please. Retry Port Open\n",
+       {"ATI1", "ATB?"}, {"ATI1"}},
+      // The slave is not contacted once the master has failed.
+      {"the master's bond refused", '0', 0, "ATD", {.kind = vmod::FaultKind::kError},
+       {"pair", "COM51", "COM52"}, kExitModuleError, "vatrolink-cli: Paring Fail\n",
+       {"ATI1", "ATB?", "ATD=001A7DDA7124"}, {"ATI1", "ATB?"}},
+      // The silent slave's closing "ATQ1" is answered after its bond was not.
+      {"the silent slave's bond unanswered", '1', 1, "ATD", {.kind = vmod::FaultKind::kNoAnswer},
+       {"pair", "COM51", "COM52"}, kExitNoAnswer,
+       "vatrolink-cli: ATD : Don't Response !!\nvatrolink-cli: Paring Fail\n",
+       {"ATI1", "ATB?", "ATD=001A7DDA7124"}, {"ATI1", "ATQ0", "ATB?", "ATQ1", "ATQ0", "ATD=001A7DDA7113", "ATQ1"}},
+      {"no second port", '0', -1, "", {}, {"pair", "COM51", "COM59"}, kExitPort,
+       "COM59: cannot open the port", {"ATI1", "ATB?"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vmod::Settings master = wiretest::DefaultLineModule();
+    master.ATR = '0';
+    vmod::Settings slave = wiretest::DefaultLineModule();
+    slave.ATQ = c.slave_atq;
+    ASSERT_TRUE(StartModuleAt(0, master));
+    ASSERT_TRUE(StartModuleAt(1, slave));
+    if (c.faulty >= 0) Module(c.faulty).ScriptFault(c.fault_prefix, c.fault);
+
+    const CliResult r = Cli(c.words);
+
+    EXPECT_EQ(r.code, c.code) << Describe(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Paring Success"), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(0), c.master_lines);
+    EXPECT_EQ(Lines(1), c.slave_lines);
+    EXPECT_EQ(gComStatus(), 0);
+    Module(0).Stop();
+    Module(1).Stop();
+  }
 }
 
 TEST_F(CliTest, FindLinePrintsOptionsThatOpenTheModule) {

@@ -206,7 +206,7 @@ TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
   std::memset(expected.ATN, 0, sizeof expected.ATN);
   std::strcpy(expected.ATN, "Bob");
   std::memset(expected.ATD, 0, sizeof expected.ATD);
-  std::strcpy(expected.ATD, "00-1A-7D");  // hyphens stay in the file's values
+  std::strcpy(expected.ATD, "001A7D");  // the bonded address is kept without '-'
   expected.ATE = '\0';
   EXPECT_TRUE(SameRecord(CurrentSettings, expected));
 }
@@ -264,6 +264,35 @@ TEST(SettingsFileLineTest, ShortAndUnknownEntries) {
     std::vector<char> entry(c.entry, c.entry + std::strlen(c.entry) + 1);
     ParseSettingsFileLine(entry.data());
     EXPECT_EQ(CurrentSettings.ATC, c.atc);
+  }
+}
+
+// Text entries fill their field, cut to it; the bonded address drops its '-'
+// before the cut, so a hyphenated address longer than the field keeps all of
+// its characters. Other texts keep theirs.
+TEST(SettingsFileLineTest, TextEntriesFillTheirField) {
+  struct TextCase {
+    const char* entry;
+    const char* key;
+    const char* field;
+  };
+  const TextCase cases[] = {
+      {"ATD=0012-34-56789A", "ATD", "00123456789A"},
+      {"ATD=00-1A-7D-DA-71-13", "ATD", "001A7DDA7113"},
+      {"ATD=--00112233445566778899", "ATD", "00112233445566"},
+      {"ATD=----", "ATD", ""},
+      {"ATN=Desk-Link-2", "ATN", "Desk-Link-2"},
+      {"ATP=12-34-5678", "ATP", "12-34-56"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::memset(&CurrentSettings, 'q', sizeof CurrentSettings);
+    ParseSettingsFileLine(c.entry);
+    const SettingsField& field = *FindSettingsField(c.key);
+    std::string expected(c.field);
+    expected.resize(field.width, '\0');
+    EXPECT_EQ(std::string(FieldIn(CurrentSettings, field), field.width), expected);
+    EXPECT_EQ(CurrentSettings.ATE, 'q');  // no other field touched
   }
 }
 

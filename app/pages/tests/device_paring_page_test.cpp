@@ -10,6 +10,7 @@
 
 #include "busy_cursor.h"
 #include "paring_page_fixture.h"
+#include "paring_wire_cases.h"
 
 namespace paring_test {
 namespace {
@@ -49,27 +50,7 @@ TEST(StoreBoxAddress, FillsTheFieldOrRefuses) {
 // Opens, then pairs twice: each module gets the other's address inside its
 // quiet-mode bracket, also when the two use different flow control.
 TEST_F(ParingPageTest, OpenBothAndPairTwice) {
-  struct Case {
-    const char* name;
-    char master_atq, slave_atq;
-    char master_atc, slave_atc;
-    Wire master_open, slave_open;
-    Wire master_pair, slave_pair;
-  } cases[] = {
-      {"responses on", '0', '0', '0', '0',
-       {"ATI1", "ATB?"}, {"ATI1", "ATB?"},
-       {"ATD=001A7DDA7124"}, {"ATD=001A7DDA7113"}},
-      {"silent master", '1', '0', '0', '0',
-       {"ATI1", "ATQ0", "ATB?", "ATQ1"}, {"ATI1", "ATB?"},
-       {"ATQ0", "ATD=001A7DDA7124", "ATQ1"}, {"ATD=001A7DDA7113"}},
-      {"silent slave, flow control differs", '0', '1', '0', '1',
-       {"ATI1", "ATB?"}, {"ATI1", "ATQ0", "ATB?", "ATQ1"},
-       {"ATD=001A7DDA7124"}, {"ATQ0", "ATD=001A7DDA7113", "ATQ1"}},
-      {"master with flow control", '1', '1', '1', '0',
-       {"ATI1", "ATQ0", "ATB?", "ATQ1"}, {"ATI1", "ATQ0", "ATB?", "ATQ1"},
-       {"ATQ0", "ATD=001A7DDA7124", "ATQ1"}, {"ATQ0", "ATD=001A7DDA7113", "ATQ1"}},
-  };
-  for (const Case& c : cases) {
+  for (const paringwire::PairWireCase& c : paringwire::PairWireCases()) {
     SCOPED_TRACE(c.name);
     vmod::Settings master = MasterModule();
     master.ATQ = c.master_atq;
