@@ -131,7 +131,9 @@ TEST_F(LineFinderTest, StopsOnCancelAndOnItsHook) {
   EXPECT_EQ(tries.count, 3);
   EXPECT_EQ(gComStatus(), 0);
 
-  // From another thread, once the module has heard the first "AT".
+  // From another thread, once the module has heard the second search's
+  // first "AT" (a cancel before a search starts is not its cancel).
+  Module().ClearTranscript();
   std::thread canceller([this] {
     EXPECT_TRUE(Module().WaitForCommand("AT", std::chrono::seconds(10)));
     CancelLineSearch();
