@@ -48,6 +48,10 @@
  *   - gComTick and gComDelay may be called from any thread; only the thread
  *     that installed the dispatch ever has it called;
  *   - gComSetTestClock is for tests, with no wait or delay running.
+ *   - Windows: close the port before FreeLibrary unloads the DLL. Unloading
+ *     closes a port left open, and the join of the worker threads would then
+ *     wait for the loader lock that the unload holds. (At process exit the
+ *     threads are gone already and the close is safe.)
  * The library's own threads touch only the ring, the pending-write slot and
  * the wake-up; they never call back into the caller except for the wake
  * function given to gComSetDispatch.

@@ -75,5 +75,10 @@ void Stop(Device& device);
 // Names a thread (seen in ps and /proc), at most 15 characters.
 void NameThread(std::thread& thread, const char* name);
 
+// True when the worker threads still run as the library unloads, so that a
+// port left open is closed and its threads joined. False while the process
+// ends on Windows: the threads were ended without a join.
+bool ThreadsOutliveUnload();
+
 }  // namespace os
 }  // namespace comwire

@@ -42,9 +42,12 @@ void KeepCharacterFormat(DCB& dcb, const DCB& from) {
 
 COMMTIMEOUTS LineTimeouts() {
   COMMTIMEOUTS t{};
-  t.ReadIntervalTimeout = MAXDWORD;  // with both read totals 0: return at once
+  // A read asks for the bytes ClearCommError reported and ends as soon as
+  // they are in; it never waits more than a second for bytes that are not
+  // there (with both totals 0 some drivers wait for a byte forever).
+  t.ReadIntervalTimeout = MAXDWORD;
   t.ReadTotalTimeoutMultiplier = 0;
-  t.ReadTotalTimeoutConstant = 0;
+  t.ReadTotalTimeoutConstant = 1000;
   t.WriteTotalTimeoutMultiplier = 0;  // 0 and 0: no write time-out
   t.WriteTotalTimeoutConstant = 0;
   return t;

@@ -16,9 +16,10 @@ void ApplyLineSettings(DCB& dcb, const PortSettings& s);
 // Puts the byte size and parity of `from` back into `dcb`.
 void KeepCharacterFormat(DCB& dcb, const DCB& from);
 
-// Reads return at once with what the driver holds (the receive thread reads
-// only what ClearCommError reports); writes have no time-out: they wait for
-// the line's flow control as long as it holds them, and Stop ends them.
+// Reads end when the bytes asked for are in, or after a second (the receive
+// thread asks only for what ClearCommError reports waiting); writes have no
+// time-out: they wait for the line's flow control as long as it holds them,
+// and Stop ends them.
 COMMTIMEOUTS LineTimeouts();
 
 }  // namespace comwire

@@ -22,6 +22,10 @@ constexpr DWORD kQueueSize = 4096;
 // hanging the caller).
 constexpr DWORD kEndRequestMs = 1000;
 
+// Set when the DLL unloads because the process ends: every other thread has
+// been ended by then.
+bool g_process_ending = false;
+
 void CloseOnce(HANDLE& h, HANDLE none) {
   if (h != none) CloseHandle(h);
   h = none;
@@ -230,12 +234,13 @@ int32_t Read(Device& d, uint8_t* into, uint32_t max) {
   if (!ReadFile(d.handle, into, want, nullptr, &d.read_request) && GetLastError() != ERROR_IO_PENDING) {
     return -1;
   }
-  // The bytes are there and reads return at once, so this does not block.
+  // The bytes are there, so the read ends at once (a second at most, by the
+  // time-outs, should the driver's count have been wrong).
   DWORD got = 0;
   if (!GetOverlappedResult(d.handle, &d.read_request, &got, TRUE)) {
     const DWORD error = GetLastError();
-    // A read that found nothing after all ends with a time-out on some
-    // systems (Windows reports 0 bytes).
+    // A read that timed out without bytes fails with ERROR_TIMEOUT on some
+    // systems (Windows reports success and 0 bytes).
     return error == ERROR_TIMEOUT || error == ERROR_OPERATION_ABORTED ? 0 : -1;
   }
   d.aborted_waits = 0;
@@ -290,5 +295,15 @@ void NameThread(std::thread& thread, const char* name) {
   set_description(ThreadHandle(thread), wide);
 }
 
+bool ThreadsOutliveUnload() { return !g_process_ending; }
+
 }  // namespace os
 }  // namespace comwire
+
+// Runs before the library's static objects are destroyed. A process that
+// ends with the port open has had the worker threads ended by the system;
+// joining them here would hang the exit.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) comwire::os::g_process_ending = true;
+  return TRUE;
+}
