@@ -1,7 +1,11 @@
 # vatro_gtest(target [gtest_discover_tests arguments...])
 # Registers a GoogleTest program. Natively each test case is its own ctest
 # test. In a Windows build made on Linux the program runs once, whole, under
-# Wine (a Wine start costs about a second), in the build's own Wine prefix.
+# Wine, in the build's own Wine prefix; without Wine (no wine64 found by the
+# toolchain file) the programs are built and not run.
+if(VATRO_WINE_BUILD AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "wine64 not found: the Windows test programs are built, not run")
+endif()
 if(VATRO_WINE_BUILD)
   set(VATRO_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
   # The COM ports of the tests: the prefix maps COM<n> to ${VATRO_WINE_PORTS}/COM<n>,
@@ -17,7 +21,9 @@ if(VATRO_WINE_BUILD)
 endif()
 
 function(vatro_gtest target)
-  if(VATRO_WINE_BUILD)
+  if(VATRO_WINE_BUILD AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  elseif(VATRO_WINE_BUILD)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "${VATRO_WINE_ENV}" FIXTURES_REQUIRED wine_prefix LABELS wine TIMEOUT 300)
@@ -40,14 +46,22 @@ function(vatro_dll_exports_test library list_file)
   set_tests_properties(${library}.dll_exports PROPERTIES LABELS exports)
 endfunction()
 
-# vatro_wine_line_test(target)
-# Windows builds: runs the GoogleTest program `target` under Wine beside the
-# line peer, which holds the far ends of the test's COM ports on Linux
+# vatro_wine_line_test(target [timeout_seconds])
+# Windows builds: runs the test program `target` under Wine beside the line
+# peer, which holds the far ends of the test's COM ports on Linux
 # pseudo-terminals. The tests run alone: they share the ports.
 function(vatro_wine_line_test target)
+  set(timeout 300)
+  if(ARGC GREATER 1)
+    set(timeout ${ARGV1})
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  endif()
   add_test(NAME ${target}
            COMMAND ${CMAKE_BINARY_DIR}/winetest/line_peer --ports ${VATRO_WINE_PORTS}
                    --modem-log ${VATRO_WINE_MODEM_LOG} -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
   set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "${VATRO_WINE_ENV}" FIXTURES_REQUIRED wine_prefix LABELS wine RUN_SERIAL TRUE TIMEOUT 300)
+    ENVIRONMENT "${VATRO_WINE_ENV}" FIXTURES_REQUIRED wine_prefix LABELS wine RUN_SERIAL TRUE
+    TIMEOUT ${timeout})
 endfunction()

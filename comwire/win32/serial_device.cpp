@@ -4,11 +4,13 @@
 // kick event and an overlapped WaitCommEvent for EV_RXCHAR, then reads what
 // ClearCommError reports waiting. Writes are overlapped too and wait for
 // their end or for Stop. Nothing polls.
+#if defined(__MINGW32__)
 #include <pthread.h>
-#include <string.h>
+#endif
 
 #include "dcb_mapping.h"
 #include "port_name.h"
+#include "portmap.h"
 #include "serial_device.h"
 
 namespace comwire {
@@ -34,23 +36,10 @@ void CloseOnce(HANDLE& h, HANDLE none) {
 // True when the system lists `name` as a serial port (the port exists even
 // if its device does not open).
 bool ListedPort(const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) !=
-      ERROR_SUCCESS) {
-    return false;
+  for (const portmap::PortEntry& port : portmap::ListPorts()) {
+    if (port.com_name == name) return true;
   }
-  bool listed = false;
-  for (DWORD index = 0; !listed; ++index) {
-    char value[256];
-    char data[16] = {};
-    DWORD value_size = sizeof value, data_size = sizeof data - 1, type = 0;
-    const LONG result = RegEnumValueA(key, index, value, &value_size, nullptr, &type,
-                                      reinterpret_cast<BYTE*>(data), &data_size);
-    if (result == ERROR_NO_MORE_ITEMS) break;
-    listed = result == ERROR_SUCCESS && type == REG_SZ && strcmp(data, name) == 0;
-  }
-  RegCloseKey(key);
-  return listed;
+  return false;
 }
 
 // Why CreateFile refused the port.
