@@ -25,9 +25,15 @@
  * machine's serial adapters, ACM, RFCOMM and UART devices are entered there
  * with the lowest free number the first time they are seen; pseudo-terminals
  * only when linked by hand. See README.md, "Port map".
+ * On Windows they are the system's own names (those listed under
+ * HKLM\HARDWARE\DEVICEMAP\SERIALCOMM); COM10 and above are opened as
+ * "\\.\COM10".
  *
- * Open: O_NOCTTY, exclusive (flock, which holds for root too, plus
+ * Open (Linux): O_NOCTTY, exclusive (flock, which holds for root too, plus
  * TIOCEXCL), raw mode; the old line settings come back on close.
+ * Open (Windows): CreateFileA not shared, overlapped; the receive thread
+ * waits in WaitCommEvent for EV_RXCHAR and reads what ClearCommError
+ * reports waiting; the old DCB and time-outs come back on close.
  *
  * Time: every wait and delay runs on gComTick, a 32-bit millisecond tick that
  * wraps; intervals are unsigned differences, and all time tests are strict
@@ -42,6 +48,10 @@
  *   - gComTick and gComDelay may be called from any thread; only the thread
  *     that installed the dispatch ever has it called;
  *   - gComSetTestClock is for tests, with no wait or delay running.
+ *   - Windows: close the port before FreeLibrary unloads the DLL. Unloading
+ *     closes a port left open, and the join of the worker threads would then
+ *     wait for the loader lock that the unload holds. (At process exit the
+ *     threads are gone already and the close is safe.)
  * The library's own threads touch only the ring, the pending-write slot and
  * the wake-up; they never call back into the caller except for the wake
  * function given to gComSetDispatch.
@@ -78,16 +88,18 @@ extern "C" {
  * gComOpen: opens `port_name` and starts the worker threads. 1 opened, 0 not
  *   (then no port is open). Whatever port is open is closed first.
  *   port_name  "COM" (upper case) and at most 5 characters in all ("COM1" to
- *              "COM99"); resolved through the port map. Refused: other names,
- *              a missing link, a missing or busy device, no permission
- *              (gComLastOpenError tells which).
+ *              "COM99"); resolved through the port map (Windows: the
+ *              system's port). Refused: other names, a missing link, a
+ *              missing or busy device, no permission (gComLastOpenError
+ *              tells which).
  *   data_bits  5 to 8 (others give 8); parity 0 none, 1 odd, 2 even, 3 mark,
- *              4 space; stop_bits 0 one, 1 one and a half (two on Linux),
- *              2 two; baud in bits per second (a standard rate; 0 is refused,
+ *              4 space; stop_bits 0 one, 1 one and a half (two on Linux,
+ *              and on Windows unless data_bits is 5), 2 two; baud in bits per second (a standard rate; 0 is refused,
  *              others leave the device's speed).
- *   flow_flags bit 0 DSR output flow (no equivalent on Linux, ignored),
- *              bit 1 CTS output flow (CRTSCTS), bit 2 RTS held on (else off
- *              until the first write has gone out), bit 3 XON/XOFF both ways.
+ *   flow_flags bit 0 DSR output flow (Windows only: no equivalent on
+ *              Linux, ignored there), bit 1 CTS output flow (CRTSCTS), bit 2
+ *              RTS held on (else off until the first write has gone out),
+ *              bit 3 XON/XOFF both ways.
  *              DTR is held on. Higher bits are ignored.
  *   A pseudo-terminal accepts but ignores speed and flow settings, and
  *   refuses parity; the open still succeeds there.
@@ -126,24 +138,30 @@ COMWIRE_API int gComReadByte(uint8_t *destination);
  *   receives the reason and what the system told (fields it does not know
  *   are 0 or ""). Call it from the thread that calls gComOpen.
  *   reason        GCOM_OPEN_ value, as returned
- *   os_error      errno of the call that failed (open, flock, isatty...), 0
- *                 when no system call failed (a bad name, no link)
+ *   os_error      errno of the call that failed (open, flock, isatty...;
+ *                 on Windows GetLastError of CreateFileA, GetCommState...),
+ *                 0 when no system call failed (a bad name, no link)
  *   holder_pid    BUSY: the process holding the device's lock where the
  *                 system shows it, else 0 (TIOCEXCL shows no holder)
  *   holder_name   BUSY: that process's command name (at most 15 characters)
  *   device_group  NO_PERMISSION: the group owning the device node ("dialout"),
  *                 or its number when the group has no name
  *   device        the device path the COM name led to, when the failure
- *                 came after the port map; "" otherwise; cut to fit
+ *                 came after the port map (Windows: the path opened, such as
+ *                 "\\.\COM12", for a port the system has); "" otherwise;
+ *                 cut to fit
  * gComOpenErrorText: a short English description of a GCOM_OPEN_ value
  *   ("device busy"); never NULL, also for an unknown value. */
 enum {
   GCOM_OPEN_OK = 0,
   GCOM_OPEN_BAD_NAME = 1,        /* not "COM" and at most 5 characters, or NULL */
-  GCOM_OPEN_NO_SUCH_PORT = 2,    /* no link of that name in the port map */
-  GCOM_OPEN_NO_DEVICE = 3,       /* the link leads to no device (unplugged) */
+  GCOM_OPEN_NO_SUCH_PORT = 2,    /* no link of that name in the port map
+                                    (Windows: no such port on the machine) */
+  GCOM_OPEN_NO_DEVICE = 3,       /* the link leads to no device (unplugged;
+                                    Windows: listed, but its device is gone) */
   GCOM_OPEN_NO_PERMISSION = 4,   /* the device refuses this user */
-  GCOM_OPEN_BUSY = 5,            /* another open holds the device */
+  GCOM_OPEN_BUSY = 5,            /* another open holds the device (Windows:
+                                    access denied, another program has it) */
   GCOM_OPEN_NOT_A_TERMINAL = 6,  /* the link leads to a file, folder... */
   GCOM_OPEN_BAD_SETTINGS = 7,    /* line settings refused (baud 0) */
   GCOM_OPEN_SYSTEM = 8           /* anything else: see os_error */

@@ -1,7 +1,8 @@
 // What the neutral part of the library needs from the operating system.
-// One implementation file per OS (posix/serial_device.cpp; a Win32 one would
-// use CreateFileA, overlapped I/O and WaitCommEvent) is chosen by CMake, and
-// that folder's device_os.h defines the Device record kept in the library state.
+// One implementation file per OS (posix/serial_device.cpp: termios, poll and
+// eventfd; win32/serial_device.cpp: overlapped I/O and WaitCommEvent) is
+// chosen by CMake, and that folder's device_os.h defines the Device record
+// kept in the library state.
 #pragma once
 
 #include <stdint.h>
@@ -29,7 +30,8 @@ struct PortSettings {
   bool xon_xoff;       // bit 3: XON/XOFF both ways
 };
 
-// Sets `why` to `reason` and the errno `os_error`, clearing the details.
+// Sets `why` to `reason` and the system's error code `os_error` (errno; on
+// Windows GetLastError), clearing the details.
 void SetOpenError(gComOpenError& why, int reason, int os_error);
 // Copies `text` into a fixed field, cut to fit and NUL-terminated.
 template <size_t N>
@@ -40,8 +42,8 @@ void CopyField(char (&field)[N], const char* text) {
 namespace os {
 
 // Resolves the COM name, opens the device exclusively and sets the line.
-// False leaves nothing open and says why in `why` (reason, errno and what
-// the system shows about the device).
+// False leaves nothing open and says why in `why` (reason, error code and
+// what the system shows about the device).
 bool Open(Device& device, const PortSettings& settings, gComOpenError& why);
 
 // Drops queued bytes both ways, restores the line as it was found and
@@ -72,6 +74,11 @@ void Stop(Device& device);
 
 // Names a thread (seen in ps and /proc), at most 15 characters.
 void NameThread(std::thread& thread, const char* name);
+
+// True when the worker threads still run as the library unloads, so that a
+// port left open is closed and its threads joined. False while the process
+// ends on Windows: the threads were ended without a join.
+bool ThreadsOutliveUnload();
 
 }  // namespace os
 }  // namespace comwire

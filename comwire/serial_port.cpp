@@ -17,7 +17,16 @@ Library::Library() {
                                           clock.base.time_since_epoch()).count());
 }
 
-Library::~Library() { gComClose(); }
+Library::~Library() {
+  if (os::ThreadsOutliveUnload()) {
+    gComClose();
+    return;
+  }
+  // The system has ended the worker threads already (process exit on
+  // Windows): a join could hang, and the system reclaims the port.
+  if (receive_thread.joinable()) receive_thread.detach();
+  if (transmit_thread.joinable()) transmit_thread.detach();
+}
 
 void SetOpenError(gComOpenError& why, int reason, int os_error) {
   why = gComOpenError{};

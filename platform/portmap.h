@@ -1,6 +1,9 @@
 // Port map: gives the machine's serial devices their COM names.
 //
-// The map is a directory, $XDG_CONFIG_HOME/comwire/ports/ (or
+// On Windows the system names the ports: ListPorts() lists the values of
+// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, and nothing else of this header exists.
+//
+// On Linux the map is a directory, $XDG_CONFIG_HOME/comwire/ports/ (or
 // ~/.config/comwire/ports/ when XDG_CONFIG_HOME is unset or not absolute),
 // holding symbolic links named COM<n> that point at serial device nodes. Real
 // serial devices (USB serial adapters, ACM devices, RFCOMM devices, UARTs that
@@ -26,8 +29,13 @@ namespace portmap {
 
 struct PortEntry {
   std::string com_name;  // "COM3"
-  std::string device;    // what the link points at
+  std::string device;    // what the link points at (Windows: "\Device\Serial2")
 };
+
+#if defined(_WIN32)
+// The serial ports the system lists, COM1 to COM99, ordered by number.
+std::vector<PortEntry> ListPorts();
+#else
 
 // The map directory (not created).
 std::string MapDirectory();
@@ -65,5 +73,6 @@ std::vector<std::string> PresentDevices(const DeviceRoots& roots = DeviceRoots()
 
 // Registers every device of PresentDevices(roots) that is not yet in the map.
 void RegisterPresentDevices(const DeviceRoots& roots = DeviceRoots());
+#endif
 
 }  // namespace portmap

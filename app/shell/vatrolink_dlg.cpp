@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#if defined(_WIN32)
+#include <QWinEventNotifier>
+#else
 #include <QSocketNotifier>
+#endif
 #include <QTabBar>
 #include <cstring>
 
@@ -69,8 +73,12 @@ void CVatrolinkDlg::OnInitDialog() {
   // The watch lists the ports once for all pages.
   m_deviceWatch = std::make_unique<portmap::DeviceWatch>();
   if (m_deviceWatch->Start()) {
+#if defined(_WIN32)
+    m_deviceNotifier = new QWinEventNotifier(m_deviceWatch->Handle(), this);
+#else
     m_deviceNotifier = new QSocketNotifier(m_deviceWatch->Fd(), QSocketNotifier::Read, this);
-    connect(m_deviceNotifier, &QSocketNotifier::activated, this, [this] { OnDeviceChange(); });
+#endif
+    connect(m_deviceNotifier, &DeviceNotifier::activated, this, [this] { OnDeviceChange(); });
   }
   CreatePages();
 

@@ -13,7 +13,15 @@
 #include "dialog.h"
 
 class QMenu;
+// Tells when the device watch has news: its descriptor on Linux, its event
+// on Windows.
+#if defined(_WIN32)
+class QWinEventNotifier;
+using DeviceNotifier = QWinEventNotifier;
+#else
 class QSocketNotifier;
+using DeviceNotifier = QSocketNotifier;
+#endif
 class CPortPage;
 class CDeviceSetDlg;
 class CDeviceParingDlg;
@@ -75,5 +83,5 @@ class CVatrolinkDlg : public dlg::Dialog {
   void EndProgram();
 
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
-  QSocketNotifier* m_deviceNotifier = nullptr;
+  DeviceNotifier* m_deviceNotifier = nullptr;
 };

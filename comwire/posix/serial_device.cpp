@@ -243,5 +243,7 @@ void NameThread(std::thread& thread, const char* name) {
   pthread_setname_np(thread.native_handle(), name);
 }
 
+bool ThreadsOutliveUnload() { return true; }
+
 }  // namespace os
 }  // namespace comwire

@@ -1,5 +1,4 @@
 #include <string.h>
-#include <sys/ioctl.h>
 
 #include "exchange_fixture.h"
 
@@ -150,14 +149,8 @@ TEST_F(AtTest, DelayLetsTheUiRunAtLeastOnce) {
 TEST_F(AtTest, CommandDropsStaleBytesAlsoThoseHeldBackByAFullRing) {
   // 5000 unread bytes: 2067 fill the ring, the driver keeps the rest.
   module.Send(std::string(5000, 'x'));
-  int peek = open(module.slave().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (peek < 0) GTEST_SKIP() << "needs root to look at the exclusive line";
-  ASSERT_TRUE(WaitUntil([&] {
-    int held = 0;
-    ioctl(peek, TIOCINQ, &held);
-    return held == 5000 - 2067;
-  }));
-  close(peek);
+  if (module.InputQueued() < 0) GTEST_SKIP() << "cannot look at what the line holds";
+  ASSERT_TRUE(WaitUntil([&] { return module.InputQueued() == 5000 - 2067; }));
   ASSERT_EQ(Send("AT\r"), 1);
   Answer(3, {{0, "OK\r\n"}});
   Reply r = Wait(2);

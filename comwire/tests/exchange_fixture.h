@@ -1,4 +1,4 @@
-// A port on a pseudo-terminal with a scripted module on the master side, and
+// A port on a test line with a scripted module on the far side, and
 // the tick running at 250 % (a 500 ms silence is 200 ms of real time).
 #pragma once
 
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "comwire.h"
-#include "pty_module.h"
-#include "temp_dir.h"
+#include "line_module.h"
 #include "test_support.h"
 
 class ExchangeTest : public ::testing::Test {

@@ -12,14 +12,5 @@ TEST(ComwireExports, AreTheDesignedNamesAndOurOpenErrorCalls) {
       exports.insert(name);
     }
   }
-  const std::set<std::string> expected = {
-      "gComOpen", "gComClose", "gComStatus", "gComClear", "gComWrite", "gComRead",
-      "gComReadByte", "gComSetDispatch", "gComTick", "gComDelay", "gComSetTestClock",
-      "VatroBT_CmdPk", "VatroBT_WaitResponse", "VatroBT_PollResponse", "VatroBT_CmdCancel",
-      "Rendox_Cmd", "Rendox_CmdPk", "Rendox_WaitResponse", "Rendox_PollResponse",
-      "Rendox_CmdCancel", "Gantel_Cmd", "Gantel_CmdPk", "Gantel_WaitResponse",
-      "Gantel_PollResponse", "Gantel_CmdCancel",
-      // ours, beside the original set
-      "gComLastOpenError", "gComOpenErrorText"};
-  EXPECT_EQ(exports, expected);
+  EXPECT_EQ(exports, listedNames(COMWIRE_EXPORTS));
 }

@@ -1,7 +1,13 @@
 // Helpers shared by the comwire tests.
 #pragma once
 
+#if defined(_WIN32)
+#include <winsock2.h>  // before windows.h, for the tests that use both
+#include <windows.h>
+#include <tlhelp32.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +27,59 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 3000) 
   }
   return true;
 }
+
+#if defined(_WIN32)
+
+// Calls `visit(thread handle, thread name)` for every thread of the process
+// (names as SetThreadDescription gave them).
+template <typename Visit>
+void ForEachThread(Visit visit) {
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  static const auto get_description = reinterpret_cast<GetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetThreadDescription")));
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE || get_description == nullptr) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    PWSTR wide = nullptr;
+    std::string name;
+    if (SUCCEEDED(get_description(thread, &wide)) && wide != nullptr) {
+      for (PWSTR c = wide; *c != 0; ++c) name += static_cast<char>(*c);
+      LocalFree(wide);
+    }
+    visit(thread, name);
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+}
+
+// The library's worker threads now running.
+inline int WorkerThreads() {
+  int n = 0;
+  ForEachThread([&](HANDLE, const std::string& name) { n += name == "comwire-rx" || name == "comwire-tx"; });
+  return n;
+}
+
+// What the worker threads did so far: their CPU time in milliseconds.
+inline long WorkerActivity() {
+  long long total = 0;
+  ForEachThread([&](HANDLE thread, const std::string& name) {
+    if (name != "comwire-rx" && name != "comwire-tx") return;
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return;
+    auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    total += ticks(kernel) + ticks(user);  // 100 ns units
+  });
+  return static_cast<long>(total / 10000);
+}
+// At most this much activity in 300 ms for threads that sleep.
+constexpr long kIdleWorkerActivity = 30;
+
+#else
 
 // Calls `visit(task directory, thread name)` for every thread of the process.
 template <typename Visit>
@@ -61,6 +120,13 @@ inline long ContextSwitches(const std::string& name) {
   });
   return total;
 }
+
+// What the worker threads did so far: their context switches.
+inline long WorkerActivity() { return ContextSwitches("comwire-rx") + ContextSwitches("comwire-tx"); }
+// At most this much activity in 300 ms for threads that sleep.
+constexpr long kIdleWorkerActivity = 4;
+
+#endif
 
 // A UI message loop stand-in: dispatch blocks until woken or its time is up,
 // and runs the queued "handler" (if any) once, as a UI event would.

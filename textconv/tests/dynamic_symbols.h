@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,17 @@ inline std::set<std::string> exportedSymbols(const std::string& library) {
     std::free(plain);
   }
   if (pclose(pipe) != 0) names.insert("<nm failed>");
+  return names;
+}
+
+// The names of an export list file: one per line, '#' starts a comment line.
+inline std::set<std::string> listedNames(const std::string& file) {
+  std::set<std::string> names;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') names.insert(line);
+  }
+  if (!in.eof()) names.insert("<cannot read " + file + ">");
   return names;
 }
 

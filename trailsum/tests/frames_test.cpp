@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -177,9 +178,17 @@ TEST(Concurrency, TwoThreadsCallingFirstAtOnceAgree) {
   }
   uint32_t lengths[2] = {};
   int confirmed[2] = {};
-  std::latch start(2);
+  // Both start together. (A mutex and condition variable, not std::latch:
+  // the latch of the mingw-w64 runtime sometimes never wakes its waiter.)
+  std::mutex mutex;
+  std::condition_variable all_in;
+  int arrived = 0;
   auto work = [&](int i) {
-    start.arrive_and_wait();
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (++arrived == 2) all_in.notify_all();
+      all_in.wait(lock, [&] { return arrived == 2; });
+    }
     lengths[i] = AppendBcc(frames[i].data(), 23);
     confirmed[i] = BCCConfirm(frames[i].data(), 23);
   };

@@ -1,0 +1,331 @@
+// Test helper on the Linux side of a Wine test run: the far ends of serial
+// lines, on pseudo-terminals.
+//
+//   line_peer --ports DIR [--modem-log FILE] -- PROGRAM ARGS...
+//
+// Runs PROGRAM (normally wine64 with a test program) with COMWIRE_LINE_PEER
+// set to "127.0.0.1:<port>", serves it on that TCP port, and exits with its
+// status. Each connection is one line: it opens a pseudo-terminal for a COM
+// name and points DIR/<name> at the slave (the Wine prefix maps COM<n> to
+// DIR/COM<n>), then plays the device on the master as the test asks. When the
+// connection closes the master closes (the line hangs up) and the link goes.
+//
+// Requests: one byte of operation, a 32-bit length (little endian), that
+// many bytes. Replies: one status byte (0 done, 1 failed), a 32-bit length,
+// that many bytes.
+//   'O' name          open the line; reply: the slave's path
+//   'S' bytes         write them to the master (as far as the line takes
+//                     them, waiting up to 1 s at a time for room)
+//   'R' size, ms      up to `size` bytes the port sent, fewer if `ms` pass
+//   'H'               hang up: close the master
+//   'T'               the line settings: speed, then 0/1 for two stop bits,
+//                     CRTSCTS, IXON, IXOFF, raw mode (six 32-bit values)
+//   'Q'               bytes the slave holds unread (one 32-bit value)
+//   'M'               DTR and RTS as last set through the modem-line shim
+//                     (two 32-bit values, 0xFFFFFFFF when never set)
+//   'C'               close the line: hang up and remove the link, before
+//                     the reply (so the next line of that name, which may
+//                     get the same pty, is never unlinked by this one)
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string g_ports;
+std::string g_modem_log;
+std::mutex g_links_mutex;
+std::set<std::string> g_links;  // links made and not yet removed
+
+bool ReadFull(int fd, void* into, size_t size) {
+  char* p = static_cast<char*>(into);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteFull(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool Reply(int sock, bool ok, const std::string& payload = std::string()) {
+  uint8_t head[5] = {static_cast<uint8_t>(ok ? 0 : 1)};
+  const uint32_t size = static_cast<uint32_t>(payload.size());
+  memcpy(head + 1, &size, 4);
+  return WriteFull(sock, head, sizeof head) && WriteFull(sock, payload.data(), payload.size());
+}
+
+std::string Words(std::initializer_list<uint32_t> words) {
+  std::string out;
+  for (uint32_t w : words) out.append(reinterpret_cast<const char*>(&w), 4);
+  return out;
+}
+
+uint32_t Baud(speed_t code) {
+  static const std::pair<speed_t, uint32_t> kRates[] = {
+      {B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
+      {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+      {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+  };
+  for (const auto& r : kRates) {
+    if (r.first == code) return r.second;
+  }
+  return 0;
+}
+
+// Removes `link` if it still leads to `target`: a test's next line of the
+// same name may have taken the name already (connections end on their own
+// threads, in no particular order).
+void RemoveLink(const std::string& link, const std::string& target) {
+  std::lock_guard<std::mutex> lock(g_links_mutex);
+  char now[4096];
+  const ssize_t n = readlink(link.c_str(), now, sizeof now - 1);
+  if (n < 0 || std::string(now, static_cast<size_t>(n)) != target) return;
+  unlink(link.c_str());
+  g_links.erase(link);
+}
+
+// Points `link` at `target`, replacing whatever link was there.
+bool PlaceLink(const std::string& link, const std::string& target) {
+  std::lock_guard<std::mutex> lock(g_links_mutex);
+  const std::string temp = link + ".new";
+  unlink(temp.c_str());
+  if (symlink(target.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), link.c_str()) != 0) return false;
+  g_links.insert(link);
+  return true;
+}
+
+class Line {
+ public:
+  explicit Line(int sock) : sock_(sock) {}
+  ~Line() {
+    Close();
+    close(sock_);
+  }
+
+  void Serve() {
+    for (;;) {
+      uint8_t head[5];
+      if (!ReadFull(sock_, head, sizeof head)) return;
+      uint32_t size;
+      memcpy(&size, head + 1, 4);
+      std::string body(size, '\0');
+      if (!ReadFull(sock_, body.data(), size)) return;
+      if (!Handle(static_cast<char>(head[0]), body)) return;
+    }
+  }
+
+ private:
+  bool Handle(char op, const std::string& body) {
+    switch (op) {
+      case 'O': return Open(body);
+      case 'S': return Reply(sock_, Send(body));
+      case 'R': {
+        uint32_t size = 0, ms = 0;
+        if (body.size() == 8) {
+          memcpy(&size, body.data(), 4);
+          memcpy(&ms, body.data() + 4, 4);
+        }
+        return Reply(sock_, true, Receive(size, static_cast<int>(ms)));
+      }
+      case 'H': Hangup(); return Reply(sock_, true);
+      case 'T': return Settings();
+      case 'Q': return Queued();
+      case 'M': return ModemLines();
+      case 'C': Close(); return Reply(sock_, true);
+      default: return Reply(sock_, false);
+    }
+  }
+
+  bool Open(const std::string& name) {
+    if (master_ >= 0) return Reply(sock_, false);  // one line per connection
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return Reply(sock_, false);
+    slave_ = ptsname(master_);
+    link_ = g_ports + "/" + name;
+    if (!PlaceLink(link_, slave_)) return Reply(sock_, false);
+    return Reply(sock_, true, slave_);
+  }
+
+  bool Send(const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0 && master_ >= 0) {
+      ssize_t n = write(master_, p, left);
+      if (n <= 0) {
+        struct pollfd fd = {master_, POLLOUT, 0};
+        if (poll(&fd, 1, 1000) <= 0) return false;
+        continue;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    return left == 0;
+  }
+
+  std::string Receive(size_t size, int timeout_ms) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.size() < size && master_ >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now()).count();
+      struct pollfd fd = {master_, POLLIN, 0};
+      if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(master_, buf, std::min(sizeof buf, size - got.size()));
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+  void Hangup() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void Close() {
+    Hangup();
+    if (!link_.empty()) RemoveLink(link_, slave_);
+    link_.clear();
+  }
+
+  bool Settings() {
+    struct termios t;
+    if (master_ < 0 || tcgetattr(master_, &t) != 0) return Reply(sock_, false);
+    const bool raw = (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+                     (t.c_iflag & (ICRNL | INLCR | IGNCR)) == 0 && (t.c_oflag & OPOST) == 0;
+    return Reply(sock_, true,
+                 Words({Baud(cfgetospeed(&t)), (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0,
+                        (t.c_iflag & IXON) != 0, (t.c_iflag & IXOFF) != 0, raw}));
+  }
+
+  bool Queued() {
+    int fd = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int held = -1;
+    if (fd >= 0) {
+      if (ioctl(fd, TIOCINQ, &held) != 0) held = -1;
+      close(fd);
+    }
+    return held < 0 ? Reply(sock_, false) : Reply(sock_, true, Words({static_cast<uint32_t>(held)}));
+  }
+
+  bool ModemLines() {
+    uint32_t dtr = UINT32_MAX, rts = UINT32_MAX;
+    std::ifstream log(g_modem_log);
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream fields(line);
+      std::string tty, d, r;
+      if (!(fields >> tty >> d >> r) || tty != slave_) continue;
+      dtr = d == "DTR=1";
+      rts = r == "RTS=1";
+    }
+    return Reply(sock_, true, Words({dtr, rts}));
+  }
+
+  int sock_;
+  int master_ = -1;
+  std::string slave_;
+  std::string link_;
+};
+
+int Usage() {
+  fprintf(stderr, "usage: line_peer --ports DIR [--modem-log FILE] -- PROGRAM ARGS...\n");
+  return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
+    if (strcmp(argv[i], "--ports") == 0 && i + 1 < argc) {
+      g_ports = argv[++i];
+    } else if (strcmp(argv[i], "--modem-log") == 0 && i + 1 < argc) {
+      g_modem_log = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (g_ports.empty() || i + 1 >= argc) return Usage();
+  std::filesystem::create_directories(g_ports);
+  signal(SIGPIPE, SIG_IGN);
+
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 16) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    perror("line_peer: listen");
+    return 70;
+  }
+  const std::string where = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  setenv("COMWIRE_LINE_PEER", where.c_str(), 1);
+
+  pid_t child;
+  if (posix_spawnp(&child, argv[i + 1], nullptr, nullptr, argv + i + 1, environ) != 0) {
+    perror("line_peer: cannot start the program");
+    return 70;
+  }
+  std::thread([listener] {
+    for (;;) {
+      const int sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (sock < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+      if (sock < 0) return;
+      int one = 1;
+      setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      std::thread([sock] { Line(sock).Serve(); }).detach();
+    }
+  }).detach();
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_links_mutex);
+    for (const std::string& link : g_links) unlink(link.c_str());
+    g_links.clear();
+  }
+  // The connections' threads end with the process.
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
