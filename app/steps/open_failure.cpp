@@ -1,20 +1,22 @@
 #include "open_failure.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "comwire.h"
 #include "port_state.h"
 
 namespace {
 
-// The user the fix is for, by login name where the system has one.
+// The user the fix is for, by the login name the session gives.
 const char* UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr && user->pw_name != nullptr ? user->pw_name : "$USER";
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && name[0] != '\0') return name;
+  }
+  return "$USER";
 }
 
 }  // namespace
