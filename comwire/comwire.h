@@ -47,7 +47,8 @@
  *   - VatroBT_CmdCancel (and its twins) may be called from any thread;
  *   - gComTick and gComDelay may be called from any thread; only the thread
  *     that installed the dispatch ever has it called;
- *   - gComSetTestClock is for tests, with no wait or delay running.
+ *   - gComSetTestClock is for tests, with no wait or delay running; only to
+ *     move the tick forward may it be called while they run (see there).
  *   - Windows: close the port before FreeLibrary unloads the DLL. Unloading
  *     closes a port left open, and the join of the worker threads would then
  *     wait for the loader lock that the unload holds. (At process exit the
@@ -201,7 +202,11 @@ COMWIRE_API const char *gComOpenErrorText(int reason);
  * gComSetTestClock: TEST HOOK, the program never calls it. Restarts the tick
  *   at start_tick and runs it speed_percent/100 times as fast as real time
  *   (100 = real time; 0 counts as 1). Waits convert their remaining ticks to
- *   real time, so they stay sleeping and correctly timed on a fast clock. */
+ *   real time, so they stay sleeping and correctly timed on a fast clock.
+ *   Moving the tick forward (start_tick past gComTick()) while a wait or
+ *   delay runs, to skip a pause, is allowed: the wait ends no later than it
+ *   would have, at the latest when it next wakes (its dispatch returns on the
+ *   next UI message). */
 typedef int (*gComDispatchFn)(void *ctx, uint32_t max_wait_ms);
 typedef void (*gComWakeFn)(void *ctx);
 COMWIRE_API void gComSetDispatch(gComDispatchFn dispatch, gComWakeFn wake, void *ctx);

@@ -141,6 +141,12 @@ bool VirtualModule::State::TakeFault(const std::string& l, Fault& fault) {
   return false;
 }
 
+bool VirtualModule::State::HookVanishes(const std::string& l) {
+  if (!command_hook || !command_hook(l)) return false;
+  Vanish();
+  return true;
+}
+
 void VirtualModule::State::Feed(const char* bytes, std::size_t n) {
   // A module that runs for days (modsim) keeps only the recent past.
   if (transcript.bytes.size() > kTranscriptBytes) {
@@ -303,6 +309,7 @@ void VirtualModule::State::FinishEscape() {
   uint32_t tick = plus_tick + opt.guard_ms;
   transcript.commands.push_back({"+++", tick});
   changed.notify_all();
+  if (HookVanishes("+++")) return;
   Fault f;
   if (TakeFault("+++", f)) {
     switch (f.kind) {
@@ -451,6 +458,7 @@ VirtualModule::State::Outcome VirtualModule::State::Execute(const std::string& l
 void VirtualModule::State::HandleLine(const std::string& l, uint32_t tick) {
   transcript.commands.push_back({l, tick});
   changed.notify_all();
+  if (HookVanishes(l)) return;
 
   Fault fault;
   bool faulted = TakeFault(l, fault);

@@ -80,6 +80,7 @@ struct VirtualModule::State {
   std::string line;  // command line being received
   bool line_overflow = false;
   std::vector<ScriptedFault> faults;
+  VirtualModule::CommandHook command_hook;
   Transcript transcript;
   std::string out;  // bytes not yet taken by the pty
   uint32_t out_stuck_since = 0;
@@ -141,6 +142,8 @@ struct VirtualModule::State {
   // The radio is on again after a restart.
   void RadioStarted();
   bool TakeFault(const std::string& line, Fault& fault);
+  // The command hook's verdict on a command just recorded: vanish at it.
+  bool HookVanishes(const std::string& line);
   void SetMode(Mode m);
   void Wake() const;
 };

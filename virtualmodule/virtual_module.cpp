@@ -90,7 +90,11 @@ void ThreadMain(VirtualModule::State* s) {
     if (nfds == 2 && s->master_fd >= 0) {
       if (fds[1].revents & POLLOUT) s->FlushOut();
       if (fds[1].revents & POLLIN) {
-        ssize_t n = ::read(s->master_fd, buf, sizeof buf);
+        // What fell due while the module slept comes before the bytes that
+        // woke it: a test clock moved on (gComSetTestClock) may have ended
+        // a deaf spell the poll's real-time bound has not seen end yet.
+        s->RunDue();
+        ssize_t n = s->master_fd >= 0 ? ::read(s->master_fd, buf, sizeof buf) : 0;
         if (n > 0) s->Feed(buf, static_cast<std::size_t>(n));
       }
     }
@@ -114,6 +118,7 @@ bool VirtualModule::Start(const Options& options) {
   s.settings.ATB = NormaliseAddress(options.address.empty() ? DefaultAddress() : options.address);
   s.transcript = Transcript();
   s.faults.clear();
+  s.command_hook = nullptr;
   s.steps.clear();
   s.out.clear();
   s.line.clear();
@@ -248,6 +253,11 @@ void VirtualModule::ScriptFault(const std::string& prefix, const Fault& fault) {
 void VirtualModule::ClearFaults() {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->faults.clear();
+}
+
+void VirtualModule::SetCommandHook(CommandHook hook) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->command_hook = std::move(hook);
 }
 
 void VirtualModule::HangUp() {

@@ -39,8 +39,10 @@
 // Threads. Each started module runs one thread that blocks in poll() on the
 // pty master and a wake-up descriptor. Every public member may be called from
 // any thread; they lock the module's state briefly. Start and Stop must not
-// race each other on one object. Call gComSetTestClock before Start, not
-// while a module runs (its due times are ticks).
+// race each other on one object. Call gComSetTestClock before Start; while a
+// module runs the clock may only move on (a test skipping a pause): what fell
+// due meanwhile happens when the module next wakes, at the latest before it
+// reads the next bytes from the host.
 #pragma once
 
 #include <chrono>
@@ -196,6 +198,17 @@ class VirtualModule {
   void ClearFaults();
   // The device vanishes now, as with FaultKind::kHangUp.
   void HangUp();
+
+  // Test seam: called for every command line (and escape) the module
+  // understands, once it is in the transcript and before the module acts on
+  // it, with the line as Transcript::commands records it. Returning true
+  // makes the device vanish at that command, as FaultKind::kHangUp does
+  // (scripted faults are not consulted for it). Runs on the module's thread
+  // with its lock held: it must not call this module (other modules are
+  // fine). An empty function removes it; Start() removes it too, as it
+  // drops scripted faults.
+  using CommandHook = std::function<bool(const std::string& line)>;
+  void SetCommandHook(CommandHook hook);
 
   // Sends bytes from the connected remote to the host (data mode only; false
   // otherwise).

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "bitmap_button.h"
+#include "comwire.h"
 #include "control_states.h"
 #include "resource.h"
 #include "templates.h"
@@ -91,6 +92,19 @@ CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
 }
 
 void CDeviceConnectDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf(state)); }
+
+void CDeviceConnectDlg::ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) {
+  CPortPage::ForgetRemovedPorts(com_names, port_closed);
+  if (port_closed && Searching != 0) VatroBT_CmdCancel();
+}
+
+bool CDeviceConnectDlg::ClosedUnderneath() {
+  if (PortOpenFlag != 0) return false;
+  Connected = 0;
+  EnterState(State::kClosed);
+  Push();
+  return true;
+}
 
 void CDeviceConnectDlg::OnShowChanged(bool) {
   Connected = 0;

@@ -37,6 +37,11 @@ class CDeviceConnectDlg : public CPortPage {
   bool IsSearching() const { return Searching != 0; }
   bool IsConnected() const { return Connected != 0; }
 
+  // Port Open's sequence runs without BusyFlag.
+  bool Busy() const override { return m_sequenceRunning || BusyFlag != 0; }
+  // The inquiry's wait ends at once: nothing more can come from the port.
+  void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
+
   // The page's states, each one table of faces and enabled controls.
   enum class State {
     kClosed,        // after the show handler or Port Close
@@ -60,6 +65,9 @@ class CDeviceConnectDlg : public CPortPage {
   void OnInquiryLimitTimer();
   void Connect(int number, char saved_atq, const PageVisit& visit);
   void Disconnect(char saved_atq, const PageVisit& visit);
+  // At the end of an operation: the port went away meanwhile (its device was
+  // removed), so the page shows it closed. True when it did.
+  bool ClosedUnderneath();
 
   // One operation at a time: Port Open, Search Devices, Connect and
   // Disconnect each run a sequence whose waits dispatch the window's clicks,

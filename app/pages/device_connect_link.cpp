@@ -47,12 +47,13 @@ void CDeviceConnectDlg::OnConnect() {
 void CDeviceConnectDlg::Connect(int number, char saved_atq, const PageVisit& visit) {
   const int connected = ConnectToDevice(number, saved_atq);
   if (visit.Left()) return EndBusy();
-  if (connected != 0) {
+  if (connected != 0 && PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
     if (PauseOnPage(visit, 1100) == 0) return EndBusy();
   }
+  ClosedUnderneath();
   EndBusy();
   dlg::MessageBox(this, connected != 0 ? QStringLiteral(" Connect Success ") : QStringLiteral(" Connect Fail"));
 }
@@ -65,6 +66,7 @@ void CDeviceConnectDlg::Disconnect(char saved_atq, const PageVisit& visit) {
     Connected = 0;
     EnterState(State::kDisconnected);
   }
+  ClosedUnderneath();
   EndBusy();
   dlg::MessageBox(this, disconnected != 0 ? QStringLiteral(" Disconnect Success ")
                                           : QStringLiteral(" Disconnect Fail "));

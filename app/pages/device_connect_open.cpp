@@ -35,6 +35,8 @@ void CDeviceConnectDlg::OnPortOpen() {
     PortSelection.flowFlags = wanted;
     if (ReopenPort(PortSelection, PortOpenFlag, visit) == 0) return FailOpen(visit);
   }
+  // The module's port went away in the last pause: it was not opened.
+  if (PortOpenFlag == 0) return FailOpen(visit);
   ConfirmedSettings = CurrentSettings;
   EnterState(State::kOpen);
   Push();

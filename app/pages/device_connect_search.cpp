@@ -41,6 +41,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
       dlg::MessageBox(this, QStringLiteral("Device not Master Role !!"));
       return;
     case InquiryCheck::kFailed:
+      ClosedUnderneath();
       return stop();
   }
   if (visit.Left()) return stop();
@@ -63,7 +64,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
   if (visit.Left()) return stop();
   if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
   if (visit.Left()) return stop();
-  EnterState(State::kSearched);
+  if (!ClosedUnderneath()) EnterState(State::kSearched);
   stop();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }

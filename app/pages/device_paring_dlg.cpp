@@ -109,6 +109,8 @@ void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {
 }
 
 void CDeviceParingDlg::OnShowChanged(bool) {
+  m_goneDuringOpen[0] = m_goneDuringOpen[1] = false;
+  m_goneToShow[0] = m_goneToShow[1] = false;
   MasterSequenceRunning = 0;
   SlaveSequenceRunning = 0;
   MasterReady = 0;
@@ -130,6 +132,37 @@ void CDeviceParingDlg::OnShowChanged(bool) {
   ItemAs<dlg::BitmapButton>(IDC_SLAVE_PORT_OPEN)->setText(QStringLiteral("Port Open"));
   Push();
   update();
+}
+
+void CDeviceParingDlg::ForgetRemovedPorts(const std::vector<std::string>& com_names, bool) {
+  for (PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
+    const Group g = GroupOf(side);
+    if (g.open_flag == 0) continue;
+    bool gone = false;
+    for (const std::string& name : com_names) gone = gone || name == g.line.portName;
+    if (!gone) continue;
+    if (g.running != 0) {
+      m_goneDuringOpen[int(side)] = true;
+      continue;
+    }
+    g.open_flag = 0;
+    g.ready = 0;
+    m_goneToShow[int(side)] = true;
+  }
+}
+
+void CDeviceParingDlg::ShowRemovedPorts() {
+  bool shown = false;
+  for (PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
+    if (!m_goneToShow[int(side)]) continue;
+    m_goneToShow[int(side)] = false;
+    EnterGroupState(side, GroupState::kClosed);
+    shown = true;
+  }
+  // A pairing that runs sets the button at its end.
+  if (shown && BusyFlag == 0) {
+    EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
+  }
 }
 
 void CDeviceParingDlg::OnSlaveFlowEnabled() { m_slaveLine.flowFlags = kFlowHandshake; }

@@ -37,6 +37,13 @@ class CDeviceParingDlg : public CPortPage {
   using CPortPage::FillPortList;
   void FillPortList(const std::vector<portmap::PortEntry>& ports) override { FillBothPortLists(ports); }
 
+  // A group whose module's port went away closes, as with its Port Close;
+  // the other group keeps its module. A group whose open sequence runs is
+  // left to end it, which then takes its failure path.
+  void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
+  void ShowRemovedPorts() override;
+  bool Busy() const override { return MasterSequenceRunning != 0 || SlaveSequenceRunning != 0 || BusyFlag != 0; }
+
   // Button handlers.
   void OnMasterPortOpen();
   void OnSlavePortOpen();
@@ -131,4 +138,8 @@ class CDeviceParingDlg : public CPortPage {
   // The slave group's line: its lists and radios, and its module's flow
   // control once read.
   PortLineSettings m_slaveLine{};
+  // Per side: the module's port went away during the group's open sequence /
+  // the group was closed for it and is still to be shown closed.
+  bool m_goneDuringOpen[2] = {};
+  bool m_goneToShow[2] = {};
 };

@@ -11,6 +11,7 @@
 #include "comwire.h"
 #include "device_paring_dlg.h"
 #include "message_box.h"
+#include "open_failure.h"
 
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
 void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
@@ -42,6 +43,9 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     return;
   }
 
+  // The port chosen now is the one opened, also if the lists are refilled
+  // during the pause below.
+  const PortLineSettings& line = ReadGroupLine(g);
   if (g.other_open_flag != 0) {
     if (dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
       dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
@@ -50,10 +54,13 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     gComClose();
     if (PauseOnPage(visit, 200) == 0) return;
   }
-  if (OpenLine(ReadGroupLine(g)) == 0) {
-    dlg::MessageBox(this, open_error_);
+  if (OpenLine(line) == 0) {
+    char why[512];
+    DescribeOpenFailure(why, sizeof why);
+    dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return;
   }
+  m_goneDuringOpen[int(side)] = false;
   g.running = 1;
   g.open_flag = 1;
   EnterGroupState(side, GroupState::kOpening);
@@ -68,7 +75,10 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     CheckFlowRadios(*this, g.ids, flow_flags);
   }
   g.running = 0;
-  if (read == 0) {
+  // A module whose port went away during the read has not been opened.
+  const bool gone = m_goneDuringOpen[int(side)];
+  m_goneDuringOpen[int(side)] = false;
+  if (read == 0 || gone) {
     gComClose();
     if (PauseOnPage(visit, 200) == 0) return;
     g.open_flag = 0;

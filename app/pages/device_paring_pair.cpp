@@ -38,7 +38,8 @@ void CDeviceParingDlg::OnParing() {
   const int paired = RunPairingSteps(lines, MasterSettings, SlaveSettings, visit);
   // The page was left: it has been reset, the port closed and BusyFlag cleared.
   if (visit.Left()) return;
-  EnterParingState(ParingState::kUsable);
+  // A module whose port went away meanwhile has closed its group.
+  EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QLatin1String(paired != 0 ? "Paring Success" : "Paring Fail"));

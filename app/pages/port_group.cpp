@@ -107,8 +107,16 @@ void CPortPage::FillPortList(const std::vector<portmap::PortEntry>& ports) {
   FillComList(Combo(*this, ids_.com), ports);
 }
 
-void CPortPage::OnPortVanished() {
-  if (!Busy() && isVisible()) OnShowChanged(true);
+void CPortPage::ForgetRemovedPorts(const std::vector<std::string>&, bool port_closed) {
+  if (!port_closed) return;
+  PortOpenFlag = 0;
+  OpenedPortSettings.openFlag = 0;
+  m_portLost = true;
+}
+
+void CPortPage::ShowRemovedPorts() {
+  if (m_portLost && !Busy() && isVisible()) OnShowChanged(true);
+  m_portLost = false;
 }
 
 void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(*this, ids_); }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dialog.h"
@@ -60,10 +61,16 @@ class CPortPage : public dlg::Dialog {
   // of them the caller already has.
   void FillPortList();
   virtual void FillPortList(const std::vector<portmap::PortEntry>& ports);
-  // The device of the open port went away; the main window has closed the
-  // port and cleared the flags. A page at rest shows its closed state; an
-  // operation that runs ends through its own failure path instead.
-  virtual void OnPortVanished();
+  // The devices of the ports `com_names` went away while the page is shown,
+  // in two steps around the main window's removal notice. Before it,
+  // ForgetRemovedPorts clears the port flags of the modules the page held on
+  // those ports (`port_closed`: the library port was one of them, and the
+  // main window has closed it); after it, ShowRemovedPorts shows the closed
+  // state. An operation that runs meanwhile ends through its own failure
+  // path and shows the port as it then is. This page: PortOpenFlag and the
+  // flag of OpenedPortSettings go with the library port.
+  virtual void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed);
+  virtual void ShowRemovedPorts();
   // An operation of the page is running (waits dispatch messages).
   virtual bool Busy() const { return BusyFlag != 0; }
   // Puts the shared state into the page's controls: selects the first COM
@@ -87,4 +94,7 @@ class CPortPage : public dlg::Dialog {
  protected:
   PortGroupIds ids_;
   QString open_error_;
+
+ private:
+  bool m_portLost = false;  // between ForgetRemovedPorts and ShowRemovedPorts
 };

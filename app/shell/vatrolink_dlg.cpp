@@ -207,17 +207,18 @@ void CVatrolinkDlg::OnDeviceChange() {
   const std::vector<portmap::DeviceWatch::Change> changes = m_deviceWatch->Collect();
   if (changes.empty()) return;
   // The device of the open port went away: nothing more can reach it, so the
-  // port is closed now, before anything else runs.
+  // port is closed now, before anything else runs, and the page shown forgets
+  // the modules it held on the ports that went.
+  std::vector<std::string> removed;
   bool lost = false;
   for (const portmap::DeviceWatch::Change& change : changes) {
-    lost = lost || (!change.arrived && gComStatus() != 0 && change.com_name == LastOpenedPortName());
+    if (change.arrived) continue;
+    removed.push_back(change.com_name);
+    lost = lost || (gComStatus() != 0 && change.com_name == LastOpenedPortName());
   }
-  if (lost) {
-    gComClose();
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
-    OpenedPortSettings.openFlag = 0;
-  }
+  if (lost) gComClose();
+  CPortPage* shown = Page(m_tab->GetCurSel());
+  if (shown != nullptr && !removed.empty()) shown->ForgetRemovedPorts(removed, lost);
   // A page not built yet fills its lists when it is.
   for (int i = 0; i < kPageCount; ++i) {
     if (CPortPage* page = BuiltPage(i)) page->FillPortList(m_deviceWatch->Ports());
@@ -228,9 +229,7 @@ void CVatrolinkDlg::OnDeviceChange() {
                                    : QStringLiteral("  Deivce is removed !!  "),
                     dlg::BoxIcon::Information);
   }
-  if (lost) {
-    if (CPortPage* page = Page(m_tab->GetCurSel())) page->OnPortVanished();
-  }
+  if (shown != nullptr && !removed.empty()) shown->ShowRemovedPorts();
 }
 
 void CVatrolinkDlg::OnDestroy() {

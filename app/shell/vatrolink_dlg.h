@@ -48,7 +48,8 @@ class CVatrolinkDlg : public dlg::Dialog {
   // the About box.
   void OnSysCommand(int id);
   // Serial devices came or went: refill every page's COM lists and tell the
-  // user once per port.
+  // user once per port. The library port closes when its device went, and
+  // the page shown forgets the modules it held on the ports that went.
   void OnDeviceChange();
 
   // Tab changes, in the two steps the tab control reports.

@@ -59,6 +59,10 @@ InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks) {
   const uint32_t start = gComTick();
   hooks.started(start);
   for (;;) {
+    if (visit.Left()) return InquiryEnd::kLeft;
+    // The port went away (its device was removed): nothing more can come.
+    // The page cancels the wait under way when that happens.
+    if (gComStatus() == 0) return InquiryEnd::kComplete;
     std::memset(AtResponseBuffer, 0, sizeof AtResponseBuffer);
     AtResponseLength = 0;
     VatroBT_WaitResponse(AtResponseBuffer, &AtResponseLength, 0);

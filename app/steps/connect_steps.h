@@ -35,7 +35,7 @@ InquiryCheck PrepareInquiry(const PageVisit& visit, char saved_atq, const Module
 inline constexpr uint32_t kInquiryLimitMs = 60500;
 
 enum class InquiryEnd {
-  kComplete,   // the closing line, "ERROR", or the limit
+  kComplete,   // the closing line, "ERROR", the limit, or the port gone
   kCancelled,  // searching() went false
   kLeft,       // the user left the page
 };
@@ -58,7 +58,9 @@ struct InquiryHooks {
 // transport's 2-second clock runs out once and would then return at once on
 // every pass. So whoever clears searching() also cancels the current wait,
 // and the caller cancels it when kInquiryLimitMs have passed since
-// `started` (not before: the limit is tested on gComTick after each wait).
+// `started` (not before: the limit is tested on gComTick after each wait),
+// and when the port goes away under the inquiry: with the port closed the
+// inquiry ends as complete, since nothing more can arrive.
 InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks);
 
 // Cancel Search: "AT" CR, then the answer decides the message returned:

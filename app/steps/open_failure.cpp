@@ -55,6 +55,11 @@ void DescribeOpenFailure(char* out, size_t size) {
     case GCOM_OPEN_NO_DEVICE:
       std::snprintf(out, size, "%s is not there: the device was unplugged or switched off.", device);
       return;
+    case GCOM_OPEN_NO_SUCH_PORT:
+      // The port's name went from the list of ports with its device.
+      std::snprintf(out, size, "%s is not there: the device was unplugged or switched off.",
+                    LastTriedPortName()[0] != '\0' ? LastTriedPortName() : "The port");
+      return;
     case GCOM_OPEN_NOT_A_TERMINAL:
       std::snprintf(out, size, "%s is not a serial device.", device);
       return;

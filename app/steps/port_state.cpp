@@ -15,6 +15,7 @@ OpenedPortRecord OpenedPortSettings{};
 namespace {
 uint32_t g_page_leave_count = 0;                         // window thread only
 char g_last_opened[sizeof PortSelection.portName] = {};  // window thread only
+char g_last_tried[sizeof PortSelection.portName] = {};   // window thread only
 bool g_open_had_no_port = false;                         // window thread only
 }  // namespace
 
@@ -36,6 +37,8 @@ void ResetPortState() {
 int OpenLine(const PortLineSettings& line) {
   g_open_had_no_port = line.portName[0] == '\0';
   if (g_open_had_no_port) return 0;
+  std::memcpy(g_last_tried, line.portName, sizeof g_last_tried);
+  g_last_tried[sizeof g_last_tried - 1] = '\0';
   const int opened = gComOpen(line.portName, line.dataBits, line.parity, line.stopBits,
                               line.baudRate, line.flowFlags);
   if (opened != 0) std::memcpy(g_last_opened, line.portName, sizeof g_last_opened);
@@ -44,6 +47,8 @@ int OpenLine(const PortLineSettings& line) {
 }
 
 const char* LastOpenedPortName() { return g_last_opened; }
+
+const char* LastTriedPortName() { return g_last_tried; }
 
 bool OpenLineHadNoPort() { return g_open_had_no_port; }
 

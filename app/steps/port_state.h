@@ -48,6 +48,8 @@ int OpenLine(const PortLineSettings& line);
 // The COM name of the last successful OpenLine ("" before any). Whether that
 // port is still open is gComStatus()'s to say.
 const char* LastOpenedPortName();
+// The COM name the last OpenLine tried ("" before any), opened or not.
+const char* LastTriedPortName();
 // Whether the last OpenLine failed for want of a port name (no gComOpen was
 // made then, so comwire's recorded reason is an older one).
 bool OpenLineHadNoPort();

@@ -297,6 +297,38 @@ TEST_F(ModuleTest, DeafWhileTheRadioRestartsAfterARoleChange) {
   EXPECT_EQ(module_.CurrentMode(), vmod::Mode::kCommand);
 }
 
+TEST_F(ModuleTest, AClockMovedOnEndsADeafSpellBeforeTheNextLine) {
+  // A test skips a pause by moving the clock on: the restart is over in
+  // ticks, so the line that comes next is heard, although the module's own
+  // poll bound (in real time) has not run out yet.
+  EXPECT_EQ(host_->Ask("ATR0"), "ATR0\r\r\nOK\r\n");
+  ASSERT_EQ(module_.CurrentMode(), vmod::Mode::kBusy);
+  gComSetTestClock(gComTick() + 3000, kSpeed);
+  EXPECT_EQ(host_->Ask("AT", "OK\r\n", 300), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(module_.GetTranscript().Lines(), (std::vector<std::string>{"ATR0", "AT"}));
+}
+
+TEST_F(ModuleTest, CommandHookMakesTheDeviceVanishAtTheCommandItChooses) {
+  std::vector<std::string> seen;  // under the module's lock
+  module_.SetCommandHook([&](const std::string& line) {
+    seen.push_back(line);
+    return seen.size() == 2;
+  });
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+  host_->Write("ATB?\r");
+  ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kVanished, 2s));
+  pollfd p{host_->fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  EXPECT_TRUE(p.revents & (POLLHUP | POLLERR));
+  EXPECT_EQ(module_.GetTranscript().Lines(), (std::vector<std::string>{"AT", "ATB?"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"AT", "ATB?"}));
+  // A new start is a new device: the hook is gone with the old one.
+  StartWith(Unregistered());
+  EXPECT_EQ(host_->Ask("AT"), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(host_->Ask("ATB?"), "ATB?\r\r\n00-1A-7D-DA-71-13\r\nOK\r\n");
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 // Master role first (the role change restarts the radio for a moment).
 void MakeMaster(Host& host, vmod::VirtualModule& module) {
   ASSERT_EQ(host.Ask("ATR0"), "ATR0\r\r\nOK\r\n");

@@ -219,6 +219,8 @@ TEST_F(SequenceTest, AFailedReopenEndsClosedAndPortOpenStartsAnew) {
 
   EXPECT_EQ(Lines().back(), "ATL5");
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Port Open Error!!", " Save Setting Fail !! "}));
+  // Why, under the box.
+  EXPECT_EQ(boxes_.Boxes()[0].detail, "COM41 is not there: the device was unplugged or switched off.");
   // The page shows the port as it is: closed, Port Open ready for a new try.
   EXPECT_EQ(PageFaces(), kClosedFaces);
   EXPECT_EQ(PageEnabled(), kClosedEnabled);

@@ -59,6 +59,7 @@ TEST_F(OpenFailureTest, DetailSaysWhyAndWhatToDo) {
     std::function<std::unique_ptr<PortHolder>()> before;
   } cases[] = {
       {"dangling link", "COM43", {home.path() + "/unplugged", "not there", "unplugged"}, nullptr},
+      {"link gone with its device", "COM45", {"COM45 is not there", "unplugged"}, nullptr},
       {"link to a regular file", "COM44", {file, "not a serial device"}, nullptr},
       {"held by another process", "COM9", {line.slave(), "in use by porthog (process "},
        [&] { return std::make_unique<PortHolder>(line.slave()); }},
