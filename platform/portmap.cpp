@@ -1,5 +1,7 @@
 #include "portmap.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -42,13 +44,27 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
+// Consoles and pseudo-terminals sit under devices/virtual and have no
+// hardware behind them. Most of a machine's tty entries are these, and the
+// link says so without a lookup inside sysfs.
+bool IsVirtualTty(const fs::path& sys_entry) {
+  char target[PATH_MAX];
+  const ssize_t n = readlink(sys_entry.c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  return std::strstr(target, "/devices/virtual/") != nullptr;
+}
+
 // A UART that the serial core found no hardware for reports type 0.
 bool UartExists(const fs::path& sys_entry) {
-  std::ifstream type(sys_entry / "type");
-  if (!type) return true;  // not a serial-core port: a USB or ACM device
-  int value = -1;
-  type >> value;
-  return value != 0;
+  const int fd = open((sys_entry / "type").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // not a serial-core port: a USB or ACM device
+  char text[16] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  char* end = text;
+  const long value = n > 0 ? std::strtol(text, &end, 10) : -1;
+  return end == text || value != 0;
 }
 
 // The map's name for the device `real` leads to, or "".
@@ -104,7 +120,8 @@ std::vector<std::string> PresentDevices(const DeviceRoots& roots) {
     // Pseudo-terminals and consoles have no device behind them; RFCOMM
     // devices are virtual too but are real serial lines.
     bool serial = StartsWith(name, "rfcomm") ||
-                  (fs::exists(entry.path() / "device", ec) && UartExists(entry.path()));
+                  (!IsVirtualTty(entry.path()) && fs::exists(entry.path() / "device", ec) &&
+                   UartExists(entry.path()));
     if (!serial) continue;
     fs::path node = fs::path(roots.dev) / name;
     std::string real = RealPath(node);

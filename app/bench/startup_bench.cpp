@@ -1,7 +1,9 @@
 // Start-up of the program against a minimal Qt Widgets program, both started
 // the same way in the same run: time from process start until the X server
 // maps the first top-level window, and peak resident memory (VmHWM) once the
-// window has been up for a moment. Prints both as ratios to the reference.
+// window has been up for a moment. Prints both as ratios to the reference:
+// the time as the ratio of the mean times and as the median of the ratios of
+// the runs paired back to back.
 //
 // Needs an X display without a window manager, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/main/bin/startup_bench
@@ -13,10 +15,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -96,6 +100,7 @@ void BM_StartupToWindow(benchmark::State& state) {
     return;
   }
   double ref_ms = 0, app_ms = 0, ref_mib = 0, app_mib = 0;
+  std::vector<double> pair_ratios;
   int runs = 0;
   for (auto _ : state) {
     // Alternate so that both see the same machine load and caches.
@@ -106,6 +111,7 @@ void BM_StartupToWindow(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(app.ms_to_window / 1000.0);
+    pair_ratios.push_back(app.ms_to_window / ref.ms_to_window);
     ref_ms += ref.ms_to_window;
     app_ms += app.ms_to_window;
     ref_mib += ref.peak_mib;
@@ -117,6 +123,13 @@ void BM_StartupToWindow(benchmark::State& state) {
   state.counters["ref_ms"] = ref_ms / runs;
   state.counters["app_ms"] = app_ms / runs;
   state.counters["time_ratio"] = app_ms / ref_ms;
+  // Each pair ran back to back under the same load; the median of their
+  // ratios is not moved by a run that a busy machine delayed.
+  std::sort(pair_ratios.begin(), pair_ratios.end());
+  const size_t mid = pair_ratios.size() / 2;
+  state.counters["time_ratio_median"] = pair_ratios.size() % 2 != 0
+                                            ? pair_ratios[mid]
+                                            : (pair_ratios[mid - 1] + pair_ratios[mid]) / 2;
   state.counters["ref_MiB"] = ref_mib / runs;
   state.counters["app_MiB"] = app_mib / runs;
   state.counters["memory_ratio"] = app_mib / ref_mib;

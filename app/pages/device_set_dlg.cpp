@@ -104,8 +104,6 @@ CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
   m_log = ItemAs<QTextEdit>(IDC_LOG);
 
   ItemAs<dlg::BitmapButton>(IDC_PORT_OPEN)->SetFace(IDB_PORT_OPEN);
-  m_waitDialog = new CMessageDlg(this);
-  m_waitDialog->hide();
 
   OnClicked(IDC_PORT_OPEN, [this] { OnPortOpenClose(); });
   OnClicked(IDC_TRANSMIT, [this] { OnTransmit(); });
@@ -124,6 +122,14 @@ CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
 }
 
 CDeviceSetDlg::~CDeviceSetDlg() = default;
+
+CMessageDlg* CDeviceSetDlg::WaitNotice() {
+  if (m_waitDialog == nullptr) {
+    m_waitDialog = new CMessageDlg(this);
+    m_waitDialog->hide();
+  }
+  return m_waitDialog;
+}
 
 bool CDeviceSetDlg::ExchangeRunning() { return devset::SequenceScope::Running(); }
 
@@ -149,7 +155,7 @@ void CDeviceSetDlg::OnShowChanged(bool) {
 }
 
 void CDeviceSetDlg::EnterRunningState(State running) {
-  m_waitDialog->show();
+  WaitNotice()->show();
   SetSequenceStepHook(&CMessageDlg::OnSequenceStep, m_waitDialog);
   EnterState(running);
   dlg::SyncBusyCursors();
@@ -160,7 +166,7 @@ void CDeviceSetDlg::LeaveRunningState(const char* message) {
   // page and the main window closed it.
   EnterState(PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
   SetSequenceStepHook(nullptr, nullptr);
-  m_waitDialog->End();
+  WaitNotice()->End();
   BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));

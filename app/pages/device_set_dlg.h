@@ -52,8 +52,9 @@ class CDeviceSetDlg : public CPortPage {
   void OnMasterRole();
   void OnSlaveRole();
 
-  // The wait notice shown while Save Setting or Factory Reset runs.
-  CMessageDlg* WaitNotice() const { return m_waitDialog; }
+  // The wait notice shown while Save Setting or Factory Reset runs, made
+  // when first needed.
+  CMessageDlg* WaitNotice();
 
   // The page's states, each one table of faces and enabled controls.
   enum class State {
@@ -79,7 +80,7 @@ class CDeviceSetDlg : public CPortPage {
   QComboBox* m_baudList;
   QComboBox* m_parityList;
   QTextEdit* m_log;
-  CMessageDlg* m_waitDialog;
+  CMessageDlg* m_waitDialog = nullptr;
 
   // Members exchanged with the edits (each one byte shorter than its field
   // in the settings record).

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "font_warmup.h"
+#include "session_bus_warmup.h"
 #include "vatrolink_app.h"
 
 int main(int argc, char** argv) {
@@ -8,5 +9,7 @@ int main(int argc, char** argv) {
   platform::FontWarmup fonts;
   QApplication app(argc, argv);
   fonts.Wait();
+  // The session bus connects while the window is built.
+  SessionBusWarmup bus;
   return RunVatrolink();
 }

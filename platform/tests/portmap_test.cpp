@@ -34,6 +34,15 @@ class FakeMachine {
   void AddById(const std::string& id, const std::string& name) {
     fs::create_symlink("../../" + name, fs::path(roots.serial_by_id) / id);
   }
+  // A tty entry as sysfs shows it: a link to the device's folder under
+  // sys/devices/`parent` (a folder of its own with a device link, or not).
+  void AddLinkedTty(const std::string& name, const std::string& parent, bool has_device) {
+    fs::path real = fs::path(root / "sys/devices") / parent / name;
+    fs::create_directories(real);
+    if (has_device) fs::create_directories(real / "device");
+    fs::create_symlink(fs::relative(real, fs::path(roots.sys_class_tty)), fs::path(roots.sys_class_tty) / name);
+    std::ofstream(Node(name));
+  }
   std::string Node(const std::string& name) const { return roots.dev + "/" + name; }
   std::string ById(const std::string& id) const { return roots.serial_by_id + "/" + id; }
 
@@ -81,10 +90,12 @@ TEST_F(PortMapTest, PresentDevicesAreRealSerialLinesByStableName) {
   machine.AddTty("tty1", false);                   // a console
   machine.AddTty("rfcomm0", false);                // Bluetooth serial link
   machine.AddTty("ttyUSB1", true, -1, false);      // sysfs entry, node gone
+  machine.AddLinkedTty("ttyUSB2", "pci0000:00/usb1/1-1/1-1:1.0/ttyUSB2/tty", true);
+  machine.AddLinkedTty("tty7", "virtual/tty", true);  // virtual: not looked into
 
   std::vector<std::string> expected = {
       machine.Node("rfcomm0"), machine.Node("ttyACM0"), machine.Node("ttyS0"),
-      machine.ById("usb-Maker_Adapter_A1-if00-port0")};
+      machine.Node("ttyUSB2"), machine.ById("usb-Maker_Adapter_A1-if00-port0")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(portmap::PresentDevices(machine.roots), expected);
 }
