@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <set>
+
+#include "com_names.h"
 
 namespace portmap {
 
@@ -17,12 +18,6 @@ constexpr uint32_t kNodeEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 // The watched folder itself going away (deleted, or moved: its watch would
 // follow it elsewhere).
 constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-std::set<std::string> Names(const std::vector<PortEntry>& ports) {
-  std::set<std::string> names;
-  for (const PortEntry& p : ports) names.insert(p.com_name);
-  return names;
-}
 
 }  // namespace
 
@@ -106,15 +101,7 @@ std::vector<DeviceWatch::Change> DeviceWatch::Collect() {
   }
   if (rewatch || map_wd_ < 0) WatchMap();
   std::vector<PortEntry> now = ListPorts();
-  const std::set<std::string> before = Names(ports_);
-  const std::set<std::string> after = Names(now);
-  std::vector<Change> changes;
-  for (const std::string& name : after) {
-    if (!before.count(name)) changes.push_back({name, true});
-  }
-  for (const std::string& name : before) {
-    if (!after.count(name)) changes.push_back({name, false});
-  }
+  std::vector<Change> changes = PortChanges(ports_, now);
   ports_ = std::move(now);
   return changes;
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 
+#include "com_names.h"
+
 namespace fs = std::filesystem;
 
 namespace portmap {
@@ -20,18 +22,6 @@ namespace {
 
 // COM names longer than five characters cannot be opened by comwire.
 constexpr int kHighestNumber = 99;
-
-// "COM<n>" with 1 <= n <= 99 and no leading zero; returns n, or 0.
-int ComNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return 0;
-  if (name[3] == '0') return 0;
-  int n = 0;
-  for (size_t i = 3; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return 0;
-    n = n * 10 + (name[i] - '0');
-  }
-  return n;
-}
 
 // The device node a path finally leads to, or "" when it leads nowhere.
 std::string RealPath(const fs::path& p) {

@@ -2,16 +2,10 @@
 
 #include <windows.h>
 
-#include <set>
+#include "com_names.h"
 
 namespace portmap {
 namespace {
-
-std::set<std::string> Names(const std::vector<PortEntry>& ports) {
-  std::set<std::string> names;
-  for (const PortEntry& p : ports) names.insert(p.com_name);
-  return names;
-}
 
 // A notification fires once: asks for the next change under the key.
 bool Arm(void* key, void* event) {
@@ -59,15 +53,7 @@ std::vector<DeviceWatch::Change> DeviceWatch::Collect() {
     Arm(key_, event_);
   }
   std::vector<PortEntry> now = ListPorts();
-  const std::set<std::string> before = Names(ports_);
-  const std::set<std::string> after = Names(now);
-  std::vector<Change> changes;
-  for (const std::string& name : after) {
-    if (!before.count(name)) changes.push_back({name, true});
-  }
-  for (const std::string& name : before) {
-    if (!after.count(name)) changes.push_back({name, false});
-  }
+  std::vector<Change> changes = PortChanges(ports_, now);
   ports_ = std::move(now);
   return changes;
 }

@@ -6,25 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "com_names.h"
 #include "portmap.h"
 
 namespace portmap {
-namespace {
-
-// "COM<n>" with 1 <= n <= 99 and no leading zero; returns n, or 0. Longer
-// names cannot be opened by comwire.
-int ComNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return 0;
-  if (name[3] == '0') return 0;
-  int n = 0;
-  for (size_t i = 3; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return 0;
-    n = n * 10 + (name[i] - '0');
-  }
-  return n;
-}
-
-}  // namespace
 
 std::vector<PortEntry> ListPorts() {
   std::vector<std::pair<int, PortEntry>> found;
