@@ -31,7 +31,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -40,19 +39,20 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pty_end.h"
 
 extern char** environ;
 
@@ -96,18 +96,6 @@ std::string Words(std::initializer_list<uint32_t> words) {
   std::string out;
   for (uint32_t w : words) out.append(reinterpret_cast<const char*>(&w), 4);
   return out;
-}
-
-uint32_t Baud(speed_t code) {
-  static const std::pair<speed_t, uint32_t> kRates[] = {
-      {B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
-      {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
-      {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
-  };
-  for (const auto& r : kRates) {
-    if (r.first == code) return r.second;
-  }
-  return 0;
 }
 
 // Removes `link` if it still leads to `target`: a test's next line of the
@@ -175,50 +163,25 @@ class Line {
   }
 
   bool Open(const std::string& name) {
-    if (master_ >= 0) return Reply(sock_, false);  // one line per connection
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return Reply(sock_, false);
-    slave_ = ptsname(master_);
+    if (end_ != nullptr) return Reply(sock_, false);  // one line per connection
+    end_ = std::make_unique<PtyEnd>();
+    if (!end_->ok()) return Reply(sock_, false);
+    slave_ = end_->slave();
     link_ = g_ports + "/" + name;
     if (!PlaceLink(link_, slave_)) return Reply(sock_, false);
     return Reply(sock_, true, slave_);
   }
 
   bool Send(const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0 && master_ >= 0) {
-      ssize_t n = write(master_, p, left);
-      if (n <= 0) {
-        struct pollfd fd = {master_, POLLOUT, 0};
-        if (poll(&fd, 1, 1000) <= 0) return false;
-        continue;
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    return left == 0;
+    return end_ != nullptr && end_->Send(bytes.data(), bytes.size());
   }
 
   std::string Receive(size_t size, int timeout_ms) {
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (got.size() < size && master_ >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now()).count();
-      struct pollfd fd = {master_, POLLIN, 0};
-      if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) break;
-      char buf[4096];
-      ssize_t n = read(master_, buf, std::min(sizeof buf, size - got.size()));
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
+    return end_ != nullptr ? end_->Receive(size, timeout_ms) : std::string();
   }
 
   void Hangup() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
+    if (end_ != nullptr) end_->Hangup();
   }
 
   void Close() {
@@ -228,13 +191,10 @@ class Line {
   }
 
   bool Settings() {
-    struct termios t;
-    if (master_ < 0 || tcgetattr(master_, &t) != 0) return Reply(sock_, false);
-    const bool raw = (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
-                     (t.c_iflag & (ICRNL | INLCR | IGNCR)) == 0 && (t.c_oflag & OPOST) == 0;
+    LineState line;
+    if (end_ == nullptr || !end_->Line(line)) return Reply(sock_, false);
     return Reply(sock_, true,
-                 Words({Baud(cfgetospeed(&t)), (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0,
-                        (t.c_iflag & IXON) != 0, (t.c_iflag & IXOFF) != 0, raw}));
+                 Words({line.baud, line.two_stop_bits, line.cts_flow, line.xon, line.xoff, line.raw}));
   }
 
   bool Queued() {
@@ -261,7 +221,7 @@ class Line {
   }
 
   int sock_;
-  int master_ = -1;
+  std::unique_ptr<PtyEnd> end_;  // the line, once opened
   std::string slave_;
   std::string link_;
 };

@@ -12,15 +12,8 @@
 #include <mutex>
 #include <string>
 
-// The line as the far end sees it.
-struct LineState {
-  uint32_t baud = 0;
-  bool two_stop_bits = false;
-  bool cts_flow = false;  // CRTSCTS
-  bool xon = false;       // IXON: the port stops sending on XOFF
-  bool xoff = false;      // IXOFF
-  bool raw = false;       // no echo, line editing, signals or CR/NL translation
-};
+#include "line_state.h"
+
 
 // DTR and RTS as the port last set them (through the modem-line shim).
 struct ModemLines {
