@@ -16,58 +16,18 @@ trap 'rm -rf "$work"' EXIT
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
-program=$1; module=$2; shots=$3; work=$4
+program=$1; module=$2; shots=$3; work=$4; lib=$5
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME" "$work/cwd"
 log=$work/commands.txt
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; shot failed || true; exit 1; }
-# Bounded wait for a condition outside the program (the module's log, the
-# screen); the program itself gives no other sign.
-wait_until() {
-  local seconds=$1; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+source "$lib"
 received() { grep -qxF -- "$1" "$log"; }
-step=0
-shot() { step=$((step + 1)); import -window root "$shots/$(printf '%02d' $step)_$1.png"; }
 
 "$module" COM7 >"$log" &
 pids+=($!)
 wait_until 10 received ready || fail "module did not start"
 
-(cd "$work/cwd" && exec "$program") &
-pids+=($!)
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^VATROLINK Configuration Tool$' | head -n1)
-[ -n "$wid" ] || fail "main window not found"
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
-# Positions from the page template: dialog units to pixels (base units 7 x 15),
-# below the menu bar (what the window has above its 561-pixel client) and the
-# 25-pixel tab strip.
-top=$((Y + HEIGHT - 561 + 25))
-px() { echo $((X + ($1 * 14 + 4) / 8 + $2)); }
-py() { echo $((top + ($1 * 30 + 8) / 16 + $2)); }
-click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
-# The message box of a step: its window, named after the program.
-dismiss_box() {
-  local box
-  box=$(timeout "$1" xdotool search --sync --onlyvisible --name '^Vatrolink$' | head -n1) || fail "no message box"
-  shot "$2"
-  xdotool windowfocus --sync "$box" key Return
-  wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Vatrolink\$' >/dev/null" || fail "box stays"
-}
-face() { import -window root -crop "$3x25+$1+$2" rgb:- | md5sum; }
-face_is_not() { [ "$(face "$1" "$2" "$3")" != "$4" ]; }
+start_program "$work/cwd"
 
 # The third tab, right of "Local Device Settings" and "Device Pairing".
 click_at "$((X + ${CONNECT_TAB_X:-300}))" "$((top - 12))"
@@ -80,9 +40,7 @@ search_x=$(px 231 50); search_y=$(py 265 14)
 connect_x=$(px 386 45); connect_y=$(py 265 14)
 
 # Choose the module's port: type the name in the open list.
-click_at "$com_x" "$com_y"
-xdotool type --delay 100 "COM7"
-xdotool key --delay 100 Return
+choose_port "$com_x" "$com_y" COM7
 shot port_chosen
 
 # Port Open: a slave module is told first, then put into the master role.
@@ -133,4 +91,5 @@ if [ "$(cat "$log")" != "$expected" ]; then
 fi
 echo "connection page end to end: ok, $step screenshots in $shots"
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
+  "$(cd "$(dirname "$0")" && pwd)/xvfb_page_lib.sh"

@@ -10,7 +10,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure keeps a screenshot of the screen as it was.
+fail() { echo "FAIL: $*" >&2; shot failed || true; exit 1; }
 # Bounded wait for a condition outside the program (a module's log, the
 # screen); the program itself gives no other sign.
 wait_until() {
