@@ -9,6 +9,7 @@
 
 #include "bitmaps.h"
 #include "comwire_dispatch.h"
+#include "device_watch_start.h"
 #include "qt_host_ui.h"
 #include "resource.h"
 #include "vatrolink_dlg.h"
@@ -82,12 +83,14 @@ void InitVatrolinkApp() {
 }
 
 int RunVatrolink() {
+  // The serial ports are listed while the window is built.
+  DeviceWatchStart watch;
   InitStyleAndNames();
   InstallComwireDispatch();
   QtHostUi host_ui;
   SetHostUi(&host_ui);
   {
-    CVatrolinkDlg dialog;
+    CVatrolinkDlg dialog(watch);
     // The main window has an icon of its own, but an X window is created
     // with the application's icon and only then given its own: every size
     // of the application icon would be decoded and sent just to be replaced.

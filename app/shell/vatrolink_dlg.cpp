@@ -17,6 +17,7 @@
 #include "device_connect_dlg.h"
 #include "device_paring_dlg.h"
 #include "device_set_dlg.h"
+#include "device_watch_start.h"
 #include "find_line_runner.h"
 #include "message_box.h"
 #include "module_settings.h"
@@ -34,12 +35,19 @@ constexpr int kPageTop = 25;
 CVatrolinkDlg::CVatrolinkDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
   setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
   SwallowEscapeEnter(true);
-  OnInitDialog();
+  OnInitDialog(nullptr);
+}
+
+CVatrolinkDlg::CVatrolinkDlg(DeviceWatchStart& started_watch, QWidget* parent)
+    : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
+  setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
+  SwallowEscapeEnter(true);
+  OnInitDialog(&started_watch);
 }
 
 CVatrolinkDlg::~CVatrolinkDlg() { OnDestroy(); }
 
-void CVatrolinkDlg::OnInitDialog() {
+void CVatrolinkDlg::OnInitDialog(DeviceWatchStart* started_watch) {
   m_tab = ItemAs<dlg::TabControl>(res::IDC_TAB);
 
   // Window managers keep their window menu to themselves: the About entry
@@ -71,7 +79,8 @@ void CVatrolinkDlg::OnInitDialog() {
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
 
   // The watch lists the ports once for all pages.
-  m_deviceWatch = std::make_unique<portmap::DeviceWatch>();
+  if (started_watch != nullptr) m_deviceWatch = started_watch->Take();
+  if (m_deviceWatch == nullptr) m_deviceWatch = std::make_unique<portmap::DeviceWatch>();
   if (m_deviceWatch->Start()) {
 #if defined(_WIN32)
     m_deviceNotifier = new QWinEventNotifier(m_deviceWatch->Handle(), this);

@@ -23,6 +23,7 @@ class QSocketNotifier;
 using DeviceNotifier = QSocketNotifier;
 #endif
 class CPortPage;
+class DeviceWatchStart;
 class CDeviceSetDlg;
 class CDeviceParingDlg;
 class CDeviceConnectDlg;
@@ -34,6 +35,9 @@ class CVatrolinkDlg : public dlg::Dialog {
   Q_OBJECT
  public:
   explicit CVatrolinkDlg(QWidget* parent = nullptr);
+  // As above, with a device watch started ahead (see DeviceWatchStart); the
+  // window starts one of its own if that one could not watch.
+  explicit CVatrolinkDlg(DeviceWatchStart& started_watch, QWidget* parent = nullptr);
   ~CVatrolinkDlg() override;
 
   // Menu commands.
@@ -70,7 +74,7 @@ class CVatrolinkDlg : public dlg::Dialog {
   CPortPage* Page(int index);
 
  private:
-  void OnInitDialog();
+  void OnInitDialog(DeviceWatchStart* started_watch);
   void CreatePages();
   static constexpr int kPageCount = 3;
   // The page of tab `index` if it is built, else nullptr.

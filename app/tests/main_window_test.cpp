@@ -22,6 +22,7 @@
 #include "device_connect_dlg.h"
 #include "device_paring_dlg.h"
 #include "device_set_dlg.h"
+#include "device_watch_start.h"
 #include "message_box.h"
 #include "message_dlg.h"
 #include "modal_seam.h"
@@ -254,6 +255,25 @@ TEST_F(MainWindowTest, ExitAndDestructionClosePort) {
   SecondPortOpenFlag = 1;
   window_.reset();
   EXPECT_EQ(gComStatus(), 0);
+}
+
+// The program starts its device watch while the window is built: the window
+// lists what the watch found, and a port that came in between is not lost.
+TEST(MainWindowStartTest, AWatchStartedAheadListsThePortsAndMissesNoneThatCameMeanwhile) {
+  apptest::PtyLink com6("COM6");
+  ASSERT_TRUE(com6.Link());
+  DeviceWatchStart watch;
+  apptest::PtyLink com58("COM58");
+  ASSERT_TRUE(com58.Link());
+  dlg::MessageRecorder boxes;
+  CVatrolinkDlg window(watch);
+  window.show();
+  auto* list = window.Page(0)->ItemAs<QComboBox>(res::IDC_COM_LIST);
+  EXPECT_TRUE(apptest::Entries(list).contains("COM6"));
+  // Listed at the start or reported after it, with one notice at most.
+  ASSERT_TRUE(apptest::WaitUntil([&] { return apptest::Entries(list).contains("COM58"); }));
+  EXPECT_LE(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(watch.Take(), nullptr);  // the window has it
 }
 
 }  // namespace
