@@ -1,6 +1,7 @@
 #include "bitmaps.h"
 
 #include <QFile>
+#include <QResource>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -8,9 +9,32 @@
 #include <QPixmapCache>
 #include <vector>
 
+#include "png_decode.h"
+
 namespace dlg {
 
 namespace {
+
+// The bytes of a skin file: a resource's own bytes where it is stored
+// uncompressed, else a copy.
+class SkinBytes {
+ public:
+  explicit SkinBytes(const QString& path) {
+    QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+      view_ = QByteArrayView(resource.data(), resource.size());
+      return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) copy_ = file.readAll();
+    view_ = copy_;
+  }
+  QByteArrayView View() const { return view_; }
+
+ private:
+  QByteArray copy_;
+  QByteArrayView view_;
+};
 
 // Reads as PNG without format detection: detection instantiates every
 // image-format plugin installed (and the libraries they pull in).
@@ -92,14 +116,20 @@ class SkinIconEngine final : public QIconEngine {
 QString BitmapPath(int id) { return QStringLiteral(":/skin/%1.png").arg(id); }
 
 QImage ReadSkinImage(const QString& path) {
+  QImage image;
+  if (DecodePng(SkinBytes(path).View(), image) == PngResult::kDecoded) return image;
+  // Any other kind of PNG, or one this decoder finds fault with.
   QImageReader reader;
   OpenSkinReader(reader, path);
   return reader.read();
 }
 
 QSize BitmapSize(int id) {
+  const QString path = BitmapPath(id);
+  const QSize size = PngSize(SkinBytes(path).View());
+  if (size.isValid()) return size;
   QImageReader reader;
-  OpenSkinReader(reader, BitmapPath(id));
+  OpenSkinReader(reader, path);
   return reader.size();
 }
 

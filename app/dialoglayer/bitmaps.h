@@ -2,9 +2,10 @@
 //
 // The skin is prepared at build time and embedded as Qt resources
 // (":/skin/<id>.png"); loading goes through QPixmapCache so a face shown on
-// several buttons is decoded once. Skin files are always read as PNG by
-// name: the reader is never left to guess the format, which would load every
-// image-format plugin just to ask it.
+// several buttons is decoded once. Skin files are read by the program's own
+// PNG decoder (see png_decode.h); what it declines goes to the toolkit's
+// reader, always as PNG by name: that reader is never left to guess the
+// format, which would load every image-format plugin just to ask it.
 #pragma once
 
 #include <QIcon>
