@@ -6,8 +6,8 @@
 //                    which runs the whole 60500 ms limit; goal <= 1 % of one
 //                    core.
 //   cancel latency   from the Cancel Search click to "AT" CR at the module,
-//                    median and worst of 20; goal <= 50 ms (the design's pass
-//                    may hold the cancel for its 2000 ms wait).
+//                    median and worst of 20; goal <= 50 ms (a cancel checked only
+//                    between the search's 2000 ms waits could take that long).
 //   responsiveness   lateness of a 10 ms timer while an inquiry lists three
 //                    devices, p99 against the same timer in a bare event loop;
 //                    goal p99 <= 20 ms.
@@ -139,7 +139,7 @@ void CancelLatency() {
     bench.Boxes().Clear();
   }
   std::printf("cancel latency: click to \"AT\" CR, %zu runs: median %.0f ms, worst %.0f ms "
-              "(goal <= 50 ms; the design's pass allows 2000 ms)\n",
+              "(goal <= 50 ms; a cancel checked between waits could take 2000 ms)\n",
               latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 1.0));
 }
 

@@ -8,7 +8,7 @@
 // exchanges and one 200 ms DelayWithMessages) in the same run.
 //
 // Counters:
-//   wait_ms       the design's waits: 200 ms + 500 ms per reply
+//   wait_ms       the sequence's own waits: 200 ms + 500 ms per reply
 //   overhead_pct  (wall - wait_ms) / wall, goal <= 2 %
 //   vs_reference  wall / the reference's wall
 //   cpu_pct       process CPU over the wall time (the modules' threads

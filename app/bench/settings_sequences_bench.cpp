@@ -8,7 +8,7 @@
 // pauses) in the same run.
 //
 // Counters per sequence:
-//   wait_ms       the design's waits: pauses + 500 ms per reply
+//   wait_ms       the sequences' own waits: pauses + 500 ms per reply
 //   overhead_pct  (wall - wait_ms) / wall, goal <= 2 %
 //   vs_reference  wall / the reference's wall
 //   cpu_pct       process CPU over the wall time (the virtual module's thread

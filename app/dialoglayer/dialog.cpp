@@ -39,7 +39,7 @@ class UpperCaseValidator : public QValidator {
 
 // A rich edit on a frame picture (the settings page's log, the connection
 // page's device list) keeps the same margin from the frame's right and
-// bottom edges as from its left and top: the design's units put the log's
+// bottom edges as from its left and top: the template's units put the log's
 // bottom on its frame's last pixel row, which hid the frame's bottom border.
 // The frame is the smallest picture that holds the edit's top-left corner.
 QRect InsideFrame(const QRect& r, const QWidget* client) {

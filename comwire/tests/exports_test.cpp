@@ -4,7 +4,7 @@
 
 // The C exports: the original set and our two open-error calls. C++ names the
 // standard library leaves visible (templates, type info) are not exports.
-TEST(ComwireExports, AreTheDesignedNamesAndOurOpenErrorCalls) {
+TEST(ComwireExports, AreTheDocumentedNamesAndOurOpenErrorCalls) {
   std::set<std::string> exports;
   for (const std::string& name : exportedSymbols(COMWIRE_LIBRARY)) {
     if (name.find("::") == std::string::npos && name.find('<') == std::string::npos &&

@@ -2,6 +2,6 @@
 
 #include "dynamic_symbols.h"
 
-TEST(TextconvExports, AreExactlyTheDesignedNames) {
+TEST(TextconvExports, AreExactlyTheDocumentedNames) {
   EXPECT_EQ(exportedSymbols(TEXTCONV_LIBRARY), listedNames(TEXTCONV_EXPORTS));
 }

@@ -2,6 +2,6 @@
 
 #include "dynamic_symbols.h"
 
-TEST(TrailsumExports, AreExactlyTheDesignedNames) {
+TEST(TrailsumExports, AreExactlyTheDocumentedNames) {
   EXPECT_EQ(exportedSymbols(TRAILSUM_LIBRARY), listedNames(TRAILSUM_EXPORTS));
 }

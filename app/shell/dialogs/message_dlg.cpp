@@ -48,7 +48,7 @@ CMessageDlg::CMessageDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_M
   picture->move(0, 0);
   picture->lower();
 
-  // The pages' typeface at the design's height (cell height 15).
+  // The pages' typeface at their height (cell height 15).
   m_font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
   m_font.setPixelSize(13);
   m_font.setWeight(QFont::Normal);

@@ -4,8 +4,8 @@
 // differs, and while a page rests. One table, one case per moment.
 //
 // Each case runs in the real main window (its device watch, its removal
-// notice) and checks: the sequence ends within the design's time-outs with
-// the design's messages for a module that keeps silent, the removal notice
+// notice) and checks: the sequence ends within the program's time-outs with
+// its messages for a module that keeps silent, the removal notice
 // among them; the page shows a closed port with its flags cleared; every COM
 // list has lost the port; DevInfo.cfg is untouched, or whole where Save
 // Setting rewrites it; the serial layer's threads sleep on the dead line. Then
