@@ -1,7 +1,9 @@
 #include "device_watch_start.h"
 
 DeviceWatchStart::DeviceWatchStart() : watch_(std::make_unique<portmap::DeviceWatch>()) {
-  thread_ = std::thread([this] { started_ = watch_->Start(); });
+  thread_ = std::thread([this] {
+    if (!watch_->Start()) watch_.reset();
+  });
 }
 
 DeviceWatchStart::~DeviceWatchStart() {
@@ -11,7 +13,5 @@ DeviceWatchStart::~DeviceWatchStart() {
 std::unique_ptr<portmap::DeviceWatch> DeviceWatchStart::Take() {
   // The join hands the watch, and what the thread wrote, to this thread.
   if (thread_.joinable()) thread_.join();
-  if (!started_) return nullptr;
-  started_ = false;
   return std::move(watch_);
 }

@@ -21,7 +21,6 @@ class DeviceWatchStart {
   std::unique_ptr<portmap::DeviceWatch> Take();
 
  private:
-  std::unique_ptr<portmap::DeviceWatch> watch_;
-  bool started_ = false;
+  std::unique_ptr<portmap::DeviceWatch> watch_;  // started, or nullptr
   std::thread thread_;
 };

@@ -32,17 +32,16 @@ namespace {
 constexpr int kPageTop = 25;
 }  // namespace
 
-CVatrolinkDlg::CVatrolinkDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
-  setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
-  SwallowEscapeEnter(true);
-  OnInitDialog(nullptr);
-}
+CVatrolinkDlg::CVatrolinkDlg(QWidget* parent) : CVatrolinkDlg(nullptr, parent) {}
 
 CVatrolinkDlg::CVatrolinkDlg(DeviceWatchStart& started_watch, QWidget* parent)
+    : CVatrolinkDlg(&started_watch, parent) {}
+
+CVatrolinkDlg::CVatrolinkDlg(DeviceWatchStart* started_watch, QWidget* parent)
     : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
   setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
   SwallowEscapeEnter(true);
-  OnInitDialog(&started_watch);
+  OnInitDialog(started_watch);
 }
 
 CVatrolinkDlg::~CVatrolinkDlg() { OnDestroy(); }

@@ -74,6 +74,7 @@ class CVatrolinkDlg : public dlg::Dialog {
   CPortPage* Page(int index);
 
  private:
+  CVatrolinkDlg(DeviceWatchStart* started_watch, QWidget* parent);
   void OnInitDialog(DeviceWatchStart* started_watch);
   void CreatePages();
   static constexpr int kPageCount = 3;

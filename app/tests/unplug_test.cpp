@@ -311,18 +311,6 @@ int64_t WorkerCpuNs() {
   return total;
 }
 
-// DevInfo.cfg as WriteSettingsFile writes `record`.
-std::string FileOf(const ModuleSettings& record) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&text, &size);
-  WriteSettingsEntries(stream, record);
-  std::fclose(stream);
-  std::string file(text, size);
-  std::free(text);
-  return file;
-}
-
 // DevInfo.cfg as the case finds it.
 constexpr char kOldFile[] =
     "ATB=001A7DDA7199\nATC=1\nATD=000000000000\nATE=1\nATG=00000\nATH=1\nATK=0\nATL=3\nATM=0\n"

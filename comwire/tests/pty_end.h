@@ -39,8 +39,9 @@ class PtyEnd {
     while (size > 0 && master_ >= 0) {
       const ssize_t n = write(master_, p, size);
       if (n <= 0) {
+        // Room may come; a hang-up or an error will not let it.
         struct pollfd fd = {master_, POLLOUT, 0};
-        if (poll(&fd, 1, 1000) <= 0) return false;
+        if (poll(&fd, 1, 1000) <= 0 || (fd.revents & POLLOUT) == 0) return false;
         continue;
       }
       p += n;

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +29,7 @@
 #include "module_settings.h"
 #include "port_state.h"
 #include "qt_host_ui.h"
+#include "settings_file.h"
 #include "virtual_module.h"
 
 // Readable failures for the recorded message texts.
@@ -147,6 +150,17 @@ class PageFixture : public ::testing::Test {
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     std::fclose(f);
     return text;
+  }
+  // DevInfo.cfg as WriteSettingsFile writes `record`.
+  static std::string FileOf(const ModuleSettings& record) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    WriteSettingsEntries(stream, record);
+    std::fclose(stream);
+    std::string file(text, size);
+    std::free(text);
+    return file;
   }
 
   QTemporaryDir work_dir_;

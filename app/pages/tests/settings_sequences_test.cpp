@@ -63,17 +63,6 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_TRUE(probe_.busy);
     EXPECT_EQ(probe_.cursor, Qt::WaitCursor);
   }
-  // DevInfo.cfg as WriteSettingsFile writes `record`.
-  static std::string FileOf(const ModuleSettings& record) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
-    WriteSettingsEntries(stream, record);
-    std::fclose(stream);
-    std::string result(text, size);
-    std::free(text);
-    return result;
-  }
   void ExpectPortFollowsModule(uint32_t baud) {
     EXPECT_EQ(gComStatus(), 1);
     EXPECT_EQ(PortOpenFlag, 1u);
