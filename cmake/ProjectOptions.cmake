@@ -20,3 +20,17 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# A linker made for speed where the system has one (never required): mold,
+# else lld. Links of the test programs dominate incremental builds.
+option(VATRO_FAST_LINKER "Link with mold or lld when found" ON)
+if(VATRO_FAST_LINKER AND NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  include(CheckLinkerFlag)
+  foreach(linker mold lld)
+    check_linker_flag(CXX -fuse-ld=${linker} VATRO_HAVE_LD_${linker})
+    if(VATRO_HAVE_LD_${linker})
+      add_link_options(-fuse-ld=${linker})
+      break()
+    endif()
+  endforeach()
+endif()

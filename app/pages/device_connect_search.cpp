@@ -16,6 +16,9 @@ namespace {
 // First look at the clock's pace after this many real milliseconds (the tick
 // runs faster than real time under a test clock).
 constexpr int kPaceProbeMs = 100;
+// The limit is on the tick: look at it at least this often, so that a tick
+// that runs ahead of the pace measured so far never oversleeps the limit.
+constexpr int64_t kLongestLimitWaitMs = 1000;
 
 }  // namespace
 
@@ -91,6 +94,7 @@ void CDeviceConnectDlg::OnInquiryLimitTimer() {
   // The rest of the limit in real time, at the pace the tick has kept so far.
   const int64_t real = m_inquiryClock.elapsed();
   const int64_t left = kInquiryLimitMs - passed;
-  const int64_t wait = passed > 0 ? (left * real + passed - 1) / passed : left;
+  int64_t wait = passed > 0 ? (left * real + passed - 1) / passed : left;
+  if (wait > kLongestLimitWaitMs) wait = kLongestLimitWaitMs;
   m_inquiryLimit->start(static_cast<int>(wait > 0 ? wait : 1));
 }

@@ -102,6 +102,7 @@ TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
   ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
   module_.ClearTranscript();
   // The user picks another tab while the page waits for the module's restart.
+  KeepPauses();
   std::thread user([this] {
     if (module_.WaitForMode(vmod::Mode::kBusy, 10s) && module_.WaitForMode(vmod::Mode::kCommand, 10s)) {
       QMetaObject::invokeMethod(window_.get(), [this] { window_->m_tab->Select(1); }, Qt::QueuedConnection);

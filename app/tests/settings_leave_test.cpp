@@ -21,9 +21,11 @@ using namespace std::chrono_literals;
 
 // What the pause observer does: counts the pauses of the running sequence,
 // notes how many commands the module had by each, and runs the action at
-// pause number `act_at`.
+// pause number `act_at`. The other pauses pass at once, and so does the
+// action's own when the action does not leave the page.
 struct PauseScript {
   int act_at = -1;
+  bool action_leaves = true;
   int seen = 0;
   std::function<void()> action;
   std::function<std::size_t()> command_count;
@@ -31,10 +33,14 @@ struct PauseScript {
 };
 PauseScript* g_script = nullptr;
 
-void OnPause(uint32_t) {
+void OnPause(uint32_t milliseconds) {
   PauseScript& s = *g_script;
   s.commands_at_pause.push_back(s.command_count());
-  if (s.seen++ == s.act_at && s.action) s.action();
+  const bool acting = s.seen++ == s.act_at && s.action;
+  if (acting) s.action();
+  // A pause that ends because the page was left must not move the clock: the
+  // move would land in a later wait.
+  if (!acting || !s.action_leaves) pagetest::SkipPause(milliseconds);
 }
 
 class LeavePageTest : public SettingsPageTest {
@@ -192,6 +198,7 @@ TEST_F(LeavePageTest, LoadingTheFileWaitsForTheExchangeToEnd) {
   OpenFresh();
   ASSERT_EQ(WriteSettingsFile(file), 1);
   script_.act_at = 0;
+  script_.action_leaves = false;
   script_.action = [this] { Menu(res::ID_FILE_LOAD_SETTINGS); };
   Button(res::IDC_SAVE_SETTING)->click();
   EXPECT_EQ(Boxes(), "[ Success ]");

@@ -344,10 +344,6 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
   int ModuleCount(Seq seq) const { return TabOf(seq) == kParingTab ? 2 : 1; }
 
   // ---- the clock
-  // Moves the clock on by `ticks` now. Waits under way end no later than
-  // they would have; the modules catch up before they next read.
-  static void MoveClockOn(uint32_t ticks) { gComSetTestClock(gComTick() + ticks, kSpeed); }
-
   static void OnPause(uint32_t milliseconds) {
     if (current_ != nullptr) current_->Pause(milliseconds);
   }
@@ -357,12 +353,12 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
     // guard time before "+++": the module times it from the space it hears,
     // which may reach it only after the clock moved.
     if (GetParam().seq == Seq::kDisconnect && pauses_ == 1) return;
-    QMetaObject::invokeMethod(qApp, [milliseconds] { MoveClockOn(milliseconds); }, Qt::QueuedConnection);
+    pagetest::SkipPause(milliseconds);
   }
   void OnBox(const dlg::ShownBox& box) {
     // Whatever waits for the vanished module now waits out its time-out. Not
     // while the port is another module's: a reply may be on its way.
-    if (box.text == QLatin1String(kRemoved) && gComStatus() == 0) MoveClockOn(kReplyTimeout + 100);
+    if (box.text == QLatin1String(kRemoved) && gComStatus() == 0) testclock::MoveClockOn(kReplyTimeout + 100);
   }
 
   // ---- the moment

@@ -70,7 +70,10 @@ rc=0
 [ "$rc" -eq 124 ] || { cat "$work/vatrolink.log"; fail "vatrolink ended by itself with $rc"; }
 
 step "modsim answers"
-"$root/usr/bin/modsim" --port auto --baud 115200 --flow off >"$work/modsim.log" 2>&1 &
+# The log exists before tail looks for it: the background job's redirection
+# may come after tail has started.
+: >"$work/modsim.log"
+"$root/usr/bin/modsim" --port auto --baud 115200 --flow off >>"$work/modsim.log" 2>&1 &
 sim=$!
 timeout 15 grep -q -m1 '^ready' <(tail -n +1 -f "$work/modsim.log") || { cat "$work/modsim.log"; fail "modsim did not start"; }
 pty=$(awk '/^COM/ {print $2; exit}' "$work/modsim.log")

@@ -208,6 +208,7 @@ TEST_F(ConnectPageTest, OpenFollowsTheModulesFlowControl) {
   vmod::Settings settings = MasterModule();
   settings.ATO = '0';  // a pause after "ATO1" to act in
   Show(Options(settings));
+  KeepPauses();
   WhenModule(
       [](vmod::VirtualModule& m) {
         if (!InPauseAfter(m, "ATO1")) return false;
@@ -265,6 +266,7 @@ TEST_F(ConnectPageTest, FailedReopenClosesThePortAndAsksForARetry) {
   vmod::Settings settings = MasterModule();
   settings.ATO = '0';
   Show(Options(settings));
+  KeepPauses();
   WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATO1"); },
              [this] {
                CurrentSettings.ATC = '1';
@@ -341,9 +343,21 @@ TEST_F(ConnectPageTest, SearchEndsOnErrorAndAtTheLimit) {
     SCOPED_TRACE(c.name);
     ShowOpen();
     Module().ScriptFault("ATF?", {c.kind});
+    // The silent search's limit passes at once: once the module has the
+    // inquiry, the clock moves on to 3 s short of the limit (more than the
+    // page looks at the tick in, so it still ends right at the limit).
+    std::thread clock_mover;
+    if (c.full_limit) {
+      clock_mover = std::thread([this] {
+        if (!Module().WaitForCommand("ATF?", 10s)) return;
+        QMetaObject::invokeMethod(
+            qApp, [] { testclock::MoveClockOn(kInquiryLimitMs - 3000); }, Qt::QueuedConnection);
+      });
+    }
     const uint32_t start = gComTick();
     Click(res::IDC_SEARCH_DEVICES);
     const uint32_t took = gComTick() - start;
+    if (clock_mover.joinable()) clock_mover.join();
     if (c.full_limit) {
       EXPECT_GE(took, kInquiryLimitMs);
       EXPECT_LT(took, kInquiryLimitMs + 1000);
@@ -465,6 +479,7 @@ TEST_F(ConnectPageTest, LeavingThePageStopsTheOpenAtItsPause) {
   settings.ATR = '1';
   settings.ATO = '0';
   Show(Options(settings));
+  KeepPauses();
   WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATR0"); }, [] {
     LeavePage();
     VatroBT_CmdCancel();

@@ -320,6 +320,7 @@ TEST_F(ParingPageTest, LeavingThePageStopsTheSequence) {
          return s;
        }(), true, {"ATQ0"}},
   };
+  KeepPauses();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartBoth(c.master);

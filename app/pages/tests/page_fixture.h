@@ -1,9 +1,10 @@
 // Fixture of the pages' tests: real widgets on Qt's offscreen platform, one
 // or more virtual modules on real pseudo-terminals, each linked under a COM
 // name of its own, message boxes recorded, a fresh current directory for
-// DevInfo.cfg, and comwire's clock at 250 % so the modules' pauses and the
-// program's run faster while the 500 ms silence window stays at 200 ms of
-// real time.
+// DevInfo.cfg, and comwire's clock at 250 % so the modules' pauses run
+// faster while the 500 ms silence window stays at 200 ms of real time. The
+// program's designed pauses pass at once (pause_skip.h); a test that watches
+// the pauses itself installs its own observer.
 //
 // A page's own helpers (its faces, its enabled groups) live with its tests.
 #pragma once
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,8 @@
 #include "dialog.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "module_steps.h"
+#include "pause_skip.h"
 #include "port_state.h"
 #include "qt_host_ui.h"
 #include "settings_file.h"
@@ -37,7 +41,9 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace pagetest {
 
-inline constexpr uint32_t kSpeed = 250;
+using testclock::kSpeed;
+// The pauses around "+++" (the only pauses of that length).
+inline constexpr uint32_t kEscapeGuardMs = 2000;
 // Close to the 32-bit wrap, so the longer sequences cross it.
 inline constexpr uint32_t kStartTick = 0xFFFFC000u;
 // The modules a test may start: COM name and address of each.
@@ -55,6 +61,16 @@ inline vmod::Settings DefaultLineModule() {
   return s;
 }
 
+// The pause observer of these tests: the pause passes at once, the clock
+// moved on from the event loop that the pause dispatches. Not the escape's
+// guard time (the pause after the space ahead of "+++"): the module times it
+// from the space it hears, which may reach it only after the clock moved.
+inline void SkipPause(uint32_t milliseconds) {
+  if (milliseconds == kEscapeGuardMs) return;
+  QMetaObject::invokeMethod(
+      qApp, [milliseconds] { testclock::MoveClockOn(milliseconds); }, Qt::QueuedConnection);
+}
+
 class PageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,9 +84,11 @@ class PageFixture : public ::testing::Test {
     std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
     std::memset(&FileSettings, 0, sizeof FileSettings);
     SetHostUi(&host_ui_);
+    SetPauseObserver(&SkipPause);
   }
 
   void TearDown() override {
+    SetPauseObserver(nullptr);
     gComClose();
     for (vmod::VirtualModule& module : modules_) module.Stop();
     gComSetTestClock(0, 100);
@@ -80,6 +98,10 @@ class PageFixture : public ::testing::Test {
     BusyFlag = 0;
     std::filesystem::current_path(previous_dir_);
   }
+
+  // For a test that acts from another thread while a pause of the program
+  // runs: the pauses take their time again (at the test clock's speed).
+  static void KeepPauses() { SetPauseObserver(nullptr); }
 
   // Options of module `index` (0 to kMaxModules - 1) at the test speed.
   static vmod::Options ModuleOptions(const vmod::Settings& initial, int index = 0) {

@@ -1,6 +1,7 @@
 // Fixture of the window-free steps' tests: virtual modules on real
 // pseudo-terminals under COM names of a port map of the test's own, and
-// comwire's clock at 250 % so the modules' pauses and the steps' run faster.
+// comwire's clock at 250 % so the modules' pauses run faster, and the steps'
+// designed pauses passed at once (pause_skip.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +15,13 @@
 
 #include "comwire.h"
 #include "module_settings.h"
+#include "pause_skip.h"
 #include "port_state.h"
 #include "virtual_module.h"
 
 namespace wiretest {
 
-inline constexpr uint32_t kSpeed = 250;
+using testclock::kSpeed;
 inline constexpr int kMaxModules = 2;
 inline constexpr const char* kComNames[kMaxModules] = {"COM51", "COM52"};
 inline constexpr const char* kAddresses[kMaxModules] = {"00-1A-7D-DA-71-13", "00-1A-7D-DA-71-24"};
@@ -72,6 +74,7 @@ class WireFixture : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path previous_dir_;
   std::array<vmod::VirtualModule, kMaxModules> modules_;
+  testclock::PauseSkip pause_skip_;
 };
 
 }  // namespace wiretest
