@@ -25,9 +25,25 @@ rm -f "$ports_dir/COM43"
 reg=$(printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
       for name in "$@"; do printf '"%s"="%s/%s"\n' "$name" "$ports_dir" "$name"; done)
 marker="$WINEPREFIX/.vatro-ports"
+# A new prefix is a copy of the one made before on this machine, kept per
+# Wine version outside the build tree (a fresh clone or build folder saves
+# the 6 to 10 s of making one).
+template="${XDG_CACHE_HOME:-$HOME/.cache}/vatrolink/wine-prefix-$("$wine64" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)"
+if [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "$template/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  cp -a "$template/." "$WINEPREFIX/"
+  rm -f "$marker"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ] || [ "$(cat "$marker" 2>/dev/null)" != "$reg" ]; then
   started=$(date +%s)
-  "$wine64" wineboot -i >/dev/null 2>&1 || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine64" wineboot -i >/dev/null 2>&1 || true
+    "$wineserver" -w
+    if [ -f "$WINEPREFIX/system.reg" ] && mkdir -p "$template.new"; then
+      cp -a "$WINEPREFIX/." "$template.new/" && rm -rf "$template" && mv "$template.new" "$template" ||
+        rm -rf "$template.new"
+    fi
+  fi
   printf '%s\n' "$reg" > "$WINEPREFIX/ports.reg"
   "$wine64" regedit /S "Z:${WINEPREFIX//\//\\}\\ports.reg"
   # The port mapping takes effect when the server starts again.
