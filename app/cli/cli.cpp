@@ -20,7 +20,9 @@
 #include "port_state.h"
 #include "portmap.h"
 #include "settings_file.h"
+#include "setting_values.h"
 #include "settings_steps.h"
+#include "textconv.h"
 
 const char kCliUsage[] =
     "Usage: vatrolink-cli COMMAND [ARGUMENTS] [LINE OPTIONS]\n"
@@ -194,6 +196,26 @@ bool IsComName(const std::string& name) {
          name.find_first_not_of("0123456789", 3) == std::string::npos;
 }
 
+// `text` (UTF-8) as a JSON string: quotes, backslashes and control
+// characters escaped, everything else as it stands.
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    const unsigned char ch = static_cast<unsigned char>(c);
+    if (ch == '"' || ch == '\\') {
+      json += '\\';
+      json += c;
+    } else if (ch < 0x20 || ch == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
 std::string LineText(const PortLineSettings& line) {
   char text[64];
   DescribeLine(line, text, sizeof text);
@@ -332,21 +354,9 @@ class Run {
       const std::size_t length = field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0);
       json += i == 0 ? "\"" : ", \"";
       json += field.key;
-      json += "\": \"";
-      for (std::size_t c = 0; c < length; ++c) {
-        const unsigned char ch = static_cast<unsigned char>(value[c]);
-        if (ch == '"' || ch == '\\') {
-          json += '\\';
-          json += char(ch);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
-          json += escaped;
-        } else {
-          json += char(ch);
-        }
-      }
-      json += '"';
+      json += "\": ";
+      // Texts decode as the pages decode them: UTF-8 where valid, else Latin-1.
+      json += JsonString(DecodeDeviceText(value, length));
     }
     json += "}\n";
     std::fputs(json.c_str(), out_);
@@ -475,8 +485,8 @@ class Run {
 
   int At() {
     const std::string& command = args_.words[2];
-    if (command.empty() || command.find_first_of("\r\n") != std::string::npos) {
-      return Usage("one AT command, without line ends");
+    if (command.empty() || HasControlCharacter(command)) {
+      return Usage("one AT command, without line ends or other control characters");
     }
     if (!Open(args_.words[1])) return kExitPort;
     const int answered = SendAtCommand(command.c_str(), "");

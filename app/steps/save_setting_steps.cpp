@@ -1,5 +1,6 @@
 // Save Setting's command steps: the page's values go to the module one
 // command per setting, with ConfirmedSettings following every acknowledgement.
+#include <cstring>
 #include <initializer_list>
 
 #include "at_exchange.h"
@@ -7,6 +8,7 @@
 #include "open_failure.h"
 #include "sequence_progress.h"
 #include "settings_steps.h"
+#include "setting_values.h"
 
 namespace {
 
@@ -34,6 +36,12 @@ int FollowLine(const PageVisit& visit) {
 }  // namespace
 
 int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit) {
+  // A value that would end its command line early is refused before the
+  // first command: the module is never left half-written by it.
+  if (const SettingsField* field = FieldWithControlCharacter(w)) {
+    const char* value = FieldIn(w, *field);
+    return CheckValueForLine(field->key, std::string_view(value, field->is_text ? strnlen(value, field->width) : 1));
+  }
   SequenceSteps steps(w.ATR == '0' ? 15 : 14);  // a slave gets no "ATO"
   if (ConfirmedSettings.ATQ == '1') {
     // A silent module would not acknowledge the steps; its own "ATQ" step
