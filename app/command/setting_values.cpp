@@ -119,16 +119,6 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
-const SettingsField* FieldWithControlCharacter(const ModuleSettings& record) {
-  for (const SettingsField& field : kSettingsFields) {
-    if (std::strcmp(field.key, "ATB") == 0) continue;
-    const char* value = FieldIn(record, field);
-    const std::size_t length = field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0);
-    if (HasControlCharacter(std::string_view(value, length))) return &field;
-  }
-  return nullptr;
-}
-
 const char* AllowedValues(const SettingsField& field) { return RuleOf(field).allowed; }
 
 std::string CheckSettingValue(const SettingsField& field, std::string_view value) {

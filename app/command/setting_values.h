@@ -21,12 +21,6 @@
 bool IsControlByte(unsigned char byte);
 bool HasControlCharacter(std::string_view text);
 
-// The first of the fields Save Setting writes (all but ATB, the module's own
-// address) whose value in `record` holds a control character, in record
-// order, or nullptr. Text fields count up to their terminator; a character
-// field that is still 0 (never set) holds none.
-const SettingsField* FieldWithControlCharacter(const ModuleSettings& record);
-
 // Shown when a sequence refuses a value; %s is the setting's key ("ATN").
 inline constexpr char kControlCharacterFormat[] = " %s : Control Character in the Value !! ";
 
