@@ -376,7 +376,7 @@ class Run {
   // message; nothing has been sent either way.
   int GatherValues(std::vector<NewValue>& values) {
     const std::vector<std::string> words(args_.words.begin() + 2, args_.words.end());
-    from_file_ = !IsPair(words[0]);
+    from_file_ = !LooksLikePair(words[0]);
     std::vector<std::string> entries;
     std::string source;
     if (from_file_) {
@@ -408,6 +408,10 @@ class Run {
       return Usage(source + "no settings lines (KEY=value, as Save Settings File writes them)");
     }
     return kExitOk;
+  }
+  // "ATY=1" is a setting the user got wrong, not a file's name.
+  static bool LooksLikePair(const std::string& word) {
+    return word.size() >= 4 && word[3] == '=' && word.compare(0, 2, "AT") == 0;
   }
   static bool IsPair(const std::string& word) {
     return word.size() >= 4 && word[3] == '=' && FindSettingsField(word.c_str()) != nullptr;

@@ -97,6 +97,8 @@ TEST(CliUsageTest, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {
       {{"read", "COM5", "--stop"}, "--stop needs a value"},
       {{"read", "COM5", "--frob"}, "unknown option --frob"},
       {{"write", "COM5", "ATN=x", "file.cfg"}, "not a setting to write: file.cfg"},
+      {{"write", "COM5", "ATY=1"}, "not a setting to write: ATY=1"},
+      {{"write", "COM5", "a.cfg", "b.cfg"}, "write takes one settings file, or KEY=value words"},
       {{"at", "COM5", "ATI\rATZ0"}, "one AT command, without line ends"},
       {{"pair", "COM5"}, "missing arguments for pair"},
       {{"pair", "COM5", "COM5"}, "vatrolink-cli: Please choose a different Port !!\n"},
