@@ -19,6 +19,42 @@ constexpr std::array<std::string_view, 0x20> kControlNames = {
 constexpr int32_t kBcdBufferSize = 2048;
 constexpr int32_t kBcdMaxBytes = (kBcdBufferSize - 1) / 2;
 
+// Bytes of the UTF-8 character that starts with `lead` (1 for a byte that
+// starts none; isUtf8 has refused those).
+int32_t utf8Length(uint8_t lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Whether bytes[0, count) is well-formed UTF-8: shortest forms only, no
+// surrogates (U+D800 to U+DFFF), nothing above U+10FFFF.
+bool isUtf8(const uint8_t* bytes, int32_t count) {
+  for (int32_t i = 0; i < count;) {
+    const uint8_t lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead < 0xC2 || lead > 0xF4) return false;  // a continuation byte, an overlong lead, or too high
+    const int32_t n = utf8Length(lead);
+    if (count - i < n) return false;
+    // The second byte's range depends on the lead (overlongs, surrogates, the top).
+    uint8_t low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (int32_t k = 2; k < n; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 // Value of one digit, or the character's own code when it is not a digit.
 // Lower-case digits count only where the caller allows them.
 uint8_t digitValue(char c, bool lowerCase) {
@@ -145,6 +181,43 @@ int DelFBuntilChAtString(char* text, char ch) {
 uint32_t ByteWordToUINT(const uint8_t* bytes) {
   if (bytes == nullptr) return 0;
   return static_cast<uint32_t>(bytes[0]) * 256u + bytes[1];
+}
+
+int32_t DecodeDeviceText(const uint8_t* bytes, int32_t count, char* out, int32_t size) {
+  if (bytes == nullptr || count < 0) count = 0;
+  const bool utf8 = isUtf8(bytes, count);
+  int32_t length = 0;  // of the whole decoded text
+  int32_t written = 0;
+  bool cut = out == nullptr || size <= 0;
+  for (int32_t i = 0; i < count;) {
+    // One character: its bytes as they stand, or a Latin-1 byte as UTF-8.
+    uint8_t encoded[4];
+    int32_t n;
+    if (utf8) {
+      n = utf8Length(bytes[i]);
+      std::memcpy(encoded, bytes + i, static_cast<std::size_t>(n));
+      i += n;
+    } else {
+      const uint8_t b = bytes[i++];
+      if (b < 0x80) {
+        encoded[0] = b;
+        n = 1;
+      } else {
+        encoded[0] = static_cast<uint8_t>(0xC0 | (b >> 6));
+        encoded[1] = static_cast<uint8_t>(0x80 | (b & 0x3F));
+        n = 2;
+      }
+    }
+    length += n;
+    if (!cut && written + n < size) {
+      std::memcpy(out + written, encoded, static_cast<std::size_t>(n));
+      written += n;
+    } else {
+      cut = true;  // nothing after a character that did not fit
+    }
+  }
+  if (out != nullptr && size > 0) out[written] = '\0';
+  return length;
 }
 
 }  // extern "C"

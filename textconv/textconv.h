@@ -33,6 +33,7 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include <cstddef>
 #include <string>
 #endif
 
@@ -108,6 +109,19 @@ TEXTCONV_API int DelFBuntilChAtString(char *text, char ch);
 /* Returns bytes[0] * 256 + bytes[1] (two bytes, most significant first). */
 TEXTCONV_API uint32_t ByteWordToUINT(const uint8_t *bytes);
 
+/* Decodes text that arrives as bytes of no stated encoding (a device name
+ * a module reports) into UTF-8, the one way every caller shows it: when the
+ * `count` bytes are valid UTF-8 (shortest forms, no surrogates, nothing above
+ * U+10FFFF) they are taken as they stand; otherwise every byte is one Latin-1
+ * character (U+0000 to U+00FF), so "Caf" E9 reads as "Cafe" with an acute
+ * accent, as does "Caf" C3 A9.
+ * Writes the text and a zero byte to `out` (`size` bytes); a text that does
+ * not fit is cut at a character boundary. Returns the length of the whole
+ * decoded text without the zero byte (at most 2 * count), so a result of
+ * `size` or more means it was cut. A count of 0 or less gives "". With a
+ * null `out` or a `size` of 0 nothing is written. */
+TEXTCONV_API int32_t DecodeDeviceText(const uint8_t *bytes, int32_t count, char *out, int32_t size);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -126,6 +140,16 @@ TEXTCONV_API std::string ByteToWord_String1(const uint8_t *bytes, int32_t count)
 /* "[" + two upper-case digits + "]" per byte ("[01][AB]"). Static text
  * object: not thread-safe. */
 TEXTCONV_API std::string ByteToWord_String2(const uint8_t *bytes, int32_t count);
+
+/* DecodeDeviceText into a string (inline, over the export above). */
+inline std::string DecodeDeviceText(const char *bytes, std::size_t count) {
+  std::string text(count * 2 + 1, '\0');
+  const int32_t length = DecodeDeviceText(reinterpret_cast<const uint8_t *>(bytes),
+                                          static_cast<int32_t>(count), text.data(),
+                                          static_cast<int32_t>(text.size()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
 #endif
 
 #endif /* TEXTCONV_H */

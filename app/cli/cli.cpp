@@ -1,9 +1,11 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,13 +16,17 @@
 #include "comwire.h"
 #include "host_ui.h"
 #include "line_finder.h"
+#include "line_options.h"
 #include "module_settings.h"
 #include "module_steps.h"
 #include "paring_steps.h"
 #include "port_state.h"
 #include "portmap.h"
 #include "settings_file.h"
+#include "setting_values.h"
 #include "settings_steps.h"
+#include "textconv.h"
+#include "write_report.h"
 
 const char kCliUsage[] =
     "Usage: vatrolink-cli COMMAND [ARGUMENTS] [LINE OPTIONS]\n"
@@ -31,9 +37,15 @@ const char kCliUsage[] =
     "                             prints them as line options\n"
     "  read COMn [--json]         read the module's settings (settings file lines,\n"
     "                             or one JSON object)\n"
-    "  write COMn FILE            write the settings of a settings file\n"
-    "  write COMn KEY=value...    write single settings (ATN=Desk ATP=1234 ...);\n"
-    "                             either way every setting is sent, as Save Setting does\n"
+    "  write COMn KEY=value...    write single settings (ATN=Desk ATP=1234 ...): only\n"
+    "                             those whose values differ from the module's are\n"
+    "                             sent, in Save Setting's order with its pauses and\n"
+    "                             reopens; --all sends every setting as Save Setting\n"
+    "  write COMn FILE            write the settings of a settings file: every\n"
+    "                             setting, as Save Setting; --changed only those\n"
+    "                             that differ\n"
+    "                             Every value is checked before anything is sent.\n"
+    "                             --json: the outcome as one JSON object\n"
     "  factory-reset COMn         factory reset, then 115200 baud, master, VATROHOST2\n"
     "  pair COMa COMb             pair two modules as the Device Pairing page does:\n"
     "                             COMa's module becomes master, COMb's slave, and\n"
@@ -42,10 +54,13 @@ const char kCliUsage[] =
     "  at COMn COMMAND            send one AT command (ATI, ATB?...), print the reply\n"
     "\n"
     "Line options (the port's settings; the module must be listening at them):\n"
-    "  --baud RATE                1200 ... 115200 (default 115200)\n"
+    "  --baud RATE                1200 2400 4800 9600 19200 38400 57600 115200\n"
+    "                             (default 115200)\n"
     "  --parity none|odd|even     (default none)\n"
     "  --stop 1|2                 stop bits (default 1)\n"
     "  --flow on|off              RTS/CTS flow control (default off)\n"
+    "  --line auto                find the line first, as find-line does (instead\n"
+    "                             of the four options above)\n"
     "  --slave-baud RATE, --slave-parity P, --slave-stop N, --slave-flow F\n"
     "                             pair only: the line of COMb where it differs\n"
     "                             from COMa's (the options above apply to both);\n"
@@ -55,16 +70,14 @@ const char kCliUsage[] =
     "  -h, --help                 this text\n"
     "\n"
     "Exit status: 0 done, 1 no answer, 2 the module answered ERROR (or nonsense),\n"
-    "3 the port or a file could not be opened, 64 bad usage.\n";
+    "3 the port or a file could not be opened or read, 64 bad usage (a bad value\n"
+    "included: nothing is sent then).\n";
 
 namespace {
 
 constexpr char kProgram[] = "vatrolink-cli";
 // The part of the no-answer message after the command.
 const std::string_view kNoReplyText = std::string_view(kAtNoReplyFormat).substr(3);
-// The rate of each baud code, by its position in kBaudCodes ('*' ... '8').
-constexpr uint32_t kCodeRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
-static_assert(std::size(kCodeRates) == std::size_t(kBaudCodeCount));
 
 // The command layer's message boxes, as lines on standard error: without the
 // boxes' framing blanks and without the carriage return some of them quote.
@@ -105,43 +118,14 @@ struct Args {
   PortLineSettings line{};
   PortLineSettings slave_line{};  // pair: the second module's line
   bool slave_options = false;     // a --slave-* option was given
+  bool line_options = false;      // --baud, --parity, --stop or --flow was given
+  bool line_auto = false;         // --line auto
   bool json = false;
+  bool all = false;      // write: every setting
+  bool changed = false;  // write: only the settings that differ
   bool help = false;
   std::string error;  // set on bad usage
 };
-
-bool ParseUint(const std::string& text, uint32_t& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  value = uint32_t(std::strtoul(text.c_str(), nullptr, 10));
-  return value != 0;
-}
-
-// One line option ("--baud", "--parity", "--stop" or "--flow") into `line`;
-// returns the complaint about a bad value, or "".
-std::string ApplyLineOption(const std::string& option, const std::string& value, PortLineSettings& line) {
-  if (option == "--baud") {
-    if (!ParseUint(value, line.baudRate)) return "bad baud rate: " + value;
-  } else if (option == "--parity") {
-    static const char* const names[] = {"none", "odd", "even"};
-    int found = -1;
-    for (int p = 0; p < 3; ++p) {
-      if (value == names[p]) found = p;
-    }
-    if (found < 0) return "parity is none, odd or even, not " + value;
-    line.parity = uint8_t(found);
-  } else if (option == "--stop") {
-    if (value != "1" && value != "2") return "stop bits are 1 or 2, not " + value;
-    line.stopBits = value == "2" ? kStopTwo : kStopOne;
-  } else {
-    if (value != "on" && value != "off") return "flow control is on or off, not " + value;
-    line.flowFlags = value == "on" ? kFlowHandshake : kFlowNone;
-  }
-  return "";
-}
-
-bool IsLineOption(const std::string& word) {
-  return word == "--baud" || word == "--parity" || word == "--stop" || word == "--flow";
-}
 
 Args ParseArgs(int argc, char** argv) {
   Args args;
@@ -158,8 +142,17 @@ Args ParseArgs(int argc, char** argv) {
       args.help = true;
       continue;
     }
-    if (word == "--json") {
-      args.json = true;
+    if (word == "--json" || word == "--all" || word == "--changed") {
+      (word == "--json" ? args.json : word == "--all" ? args.all : args.changed) = true;
+      continue;
+    }
+    if (word == "--line") {
+      if (i + 1 >= argc || std::string(argv[i + 1]) != "auto") {
+        args.error = "--line takes auto (or give --baud, --parity, --stop and --flow)";
+        return args;
+      }
+      ++i;
+      args.line_auto = true;
       continue;
     }
     const bool slave = word.compare(0, 8, "--slave-") == 0;
@@ -174,6 +167,7 @@ Args ParseArgs(int argc, char** argv) {
       args.error = ApplyLineOption(option, value, slave ? checked : args.line);
       if (!args.error.empty()) return args;
       if (slave) slave_options.emplace_back(option, value);
+      if (!slave) args.line_options = true;
       continue;
     }
     if (word.size() > 1 && word[0] == '-') {
@@ -209,6 +203,17 @@ class Run {
     const std::vector<std::string>& w = args_.words;
     const std::string& command = w[0];
     if (args_.slave_options && command != "pair") return Usage("the --slave-* options are for pair only");
+    if (args_.json && command != "read" && command != "write") {
+      return Usage("--json is for read and write: " + command + " has no JSON output");
+    }
+    if ((args_.all || args_.changed) && command != "write") return Usage("--all and --changed are for write only");
+    if (args_.all && args_.changed) return Usage("write takes --all or --changed, not both");
+    if (args_.line_auto) {
+      if (command == "ports" || command == "find-line") return Usage("--line auto is for commands that open a port");
+      if (args_.line_options || args_.slave_options) {
+        return Usage("--line auto finds the line: leave out --baud, --parity, --stop and --flow");
+      }
+    }
     if (command == "ports") return Expect(1, 1) ? Ports() : kExitUsage;
     if (command == "find-line") return Expect(2, 2) && ComArg(1) ? FindLine() : kExitUsage;
     if (command == "read") return Expect(2, 2) && ComArg(1) ? Read() : kExitUsage;
@@ -237,20 +242,59 @@ class Run {
   }
   void Say(const std::string& text) { std::fprintf(err_, "%s: %s\n", kProgram, text.c_str()); }
 
+  // The line to open `com` at: the options', or with --line auto the one the
+  // line finder finds (said on standard error). kExitOk, or the failure after
+  // its message.
+  int ChooseLine(const std::string& com, PortLineSettings& line) {
+    if (!args_.line_auto) return kExitOk;
+    PortLineSettings found{};
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
+    if (result == LineSearchResult::kFound) {
+      Say(com + " answers at " + LineText(found) + " (" + LineOptions(found) + ")");
+      line.baudRate = found.baudRate;
+      line.parity = found.parity;
+      line.stopBits = found.stopBits;
+      line.flowFlags = found.flowFlags;
+      return kExitOk;
+    }
+    return LineSearchFailure(com, result);
+  }
+  int LineSearchFailure(const std::string& com, LineSearchResult result) {
+    switch (result) {
+      case LineSearchResult::kNothingAnswered:
+        Say(com + ": nothing answered at any of the " + std::to_string(kLineCandidateCount) +
+            " line settings (is the module on, and are its command responses on?)");
+        return kExitNoAnswer;
+      case LineSearchResult::kPortError: {
+        gComOpenError why{};
+        gComLastOpenError(&why);
+        Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
+        return kExitPort;
+      }
+      case LineSearchResult::kFound:
+      case LineSearchResult::kCancelled:
+        break;
+    }
+    Say("cancelled");
+    return kExitNoAnswer;
+  }
+
   // Opens `com` at the chosen line as the settings page's Port Open does.
-  bool Open(const std::string& com) {
+  // kExitOk, or the failure after its message.
+  int Open(const std::string& com) {
     PortSelection = args_.line;
+    if (const int code = ChooseLine(com, PortSelection); code != kExitOk) return code;
     std::snprintf(PortSelection.portName, sizeof PortSelection.portName, "%s", com.c_str());
     if (OpenLine(PortSelection) == 0) {
       gComOpenError why{};
       gComLastOpenError(&why);
       Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-      return false;
+      return kExitPort;
     }
     PortOpenFlag = 1;
     OpenedPortSettings.selection = PortSelection;
     OpenedPortSettings.openFlag = 1;
-    return true;
+    return kExitOk;
   }
   void Close() {
     gComClose();
@@ -265,7 +309,7 @@ class Run {
   // Open and read, as Port Open: CurrentSettings and ConfirmedSettings hold
   // what the module reported.
   int OpenAndRead(const std::string& com) {
-    if (!Open(com)) return kExitPort;
+    if (const int code = Open(com); code != kExitOk) return code;
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     if (ReadModuleSettings() == 0) {
       const int code = ExchangeFailure();
@@ -287,30 +331,11 @@ class Run {
   int FindLine() {
     const std::string& com = args_.words[1];
     PortLineSettings found{};
-    switch (FindModuleLine(com.c_str(), &found)) {
-      case LineSearchResult::kFound: {
-        static const char* const parities[] = {"none", "odd", "even"};
-        Say(com + " answers at " + LineText(found));
-        std::fprintf(out_, "--baud %u --parity %s --stop %d --flow %s\n", unsigned(found.baudRate),
-                     parities[found.parity < 3 ? found.parity : 0], found.stopBits == kStopTwo ? 2 : 1,
-                     found.flowFlags == kFlowHandshake ? "on" : "off");
-        return kExitOk;
-      }
-      case LineSearchResult::kNothingAnswered:
-        Say(com + ": nothing answered at any of the " + std::to_string(kLineCandidateCount) +
-            " line settings (is the module on, and are its command responses on?)");
-        return kExitNoAnswer;
-      case LineSearchResult::kPortError: {
-        gComOpenError why{};
-        gComLastOpenError(&why);
-        Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-        return kExitPort;
-      }
-      case LineSearchResult::kCancelled:
-        break;
-    }
-    Say("cancelled");
-    return kExitNoAnswer;
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
+    if (result != LineSearchResult::kFound) return LineSearchFailure(com, result);
+    Say(com + " answers at " + LineText(found));
+    std::fprintf(out_, "%s\n", LineOptions(found).c_str());
+    return kExitOk;
   }
 
   int Read() {
@@ -332,128 +357,212 @@ class Run {
       const std::size_t length = field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0);
       json += i == 0 ? "\"" : ", \"";
       json += field.key;
-      json += "\": \"";
-      for (std::size_t c = 0; c < length; ++c) {
-        const unsigned char ch = static_cast<unsigned char>(value[c]);
-        if (ch == '"' || ch == '\\') {
-          json += '\\';
-          json += char(ch);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
-          json += escaped;
-        } else {
-          json += char(ch);
-        }
-      }
-      json += '"';
+      json += "\": ";
+      // Texts decode as the pages decode them: UTF-8 where valid, else Latin-1.
+      json += JsonString(DecodeDeviceText(value, length));
     }
     json += "}\n";
     std::fputs(json.c_str(), out_);
   }
 
-  // Checks the KEY=value words (or that the one file opens) before anything
-  // is sent.
-  int CheckNewValues() {
-    const std::vector<std::string> values(args_.words.begin() + 2, args_.words.end());
-    if (!IsPairs(values[0])) {
-      if (values.size() != 1) return Usage("write takes one settings file, or KEY=value words");
-      std::FILE* file = std::fopen(values[0].c_str(), "r");
-      if (file == nullptr) {
-        Say(values[0] + ": " + std::strerror(errno));
-        return kExitPort;
+  // One value to write, checked.
+  struct NewValue {
+    const SettingsField* field;
+    std::string value;
+  };
+
+  // The KEY=value words, or the settings lines of the one file, each checked
+  // against what the module accepts. kExitOk, or the failure after its
+  // message; nothing has been sent either way.
+  int GatherValues(std::vector<NewValue>& values) {
+    const std::vector<std::string> words(args_.words.begin() + 2, args_.words.end());
+    from_file_ = !LooksLikePair(words[0]);
+    std::vector<std::string> entries;
+    std::string source;
+    if (from_file_) {
+      if (words.size() != 1) return Usage("write takes one settings file, or KEY=value words");
+      source = words[0] + ": ";
+      if (const int code = ReadEntries(words[0], entries); code != kExitOk) return code;
+    } else {
+      for (const std::string& word : words) {
+        const SettingsField* field = IsPair(word) ? FindSettingsField(word.c_str()) : nullptr;
+        if (field == nullptr) {
+          return Usage("not a setting to write: " + word +
+                       " (keys: ATC ATD ATE ATG ATH ATK ATL ATM ATN ATO ATP ATQ ATR ATS ATX)");
+        }
       }
-      std::fclose(file);
-      return kExitOk;
+      entries = words;
     }
-    for (const std::string& pair : values) {
-      const SettingsField* field = IsPairs(pair) ? FindSettingsField(pair.c_str()) : nullptr;
-      if (field == nullptr || std::strcmp(field->key, "ATB") == 0) {
-        return Usage("not a setting to write: " + pair +
-                     " (keys: ATC ATD ATE ATG ATH ATK ATL ATM ATN ATO ATP ATQ ATR ATS ATX)");
+    for (const std::string& entry : entries) {
+      const SettingsField* field = FindSettingsField(entry.c_str());
+      const std::string value = entry.substr(4);
+      // A settings file names the address of the module it was saved from:
+      // that one is never written.
+      if (from_file_ && std::strcmp(field->key, "ATB") == 0) continue;
+      if (const std::string complaint = CheckSettingValue(*field, value); !complaint.empty()) {
+        return Usage(source + complaint);
       }
-      const std::string value = pair.substr(4);
-      std::size_t length = value.size();
-      if (std::strcmp(field->key, "ATD") == 0) length -= std::size_t(std::count(value.begin(), value.end(), '-'));
-      if (field->is_text ? length >= field->width : length != 1) {
-        return Usage(std::string(field->key) +
-                     (field->is_text ? " takes at most " + std::to_string(field->width - 1) + " characters"
-                                     : " takes one character"));
-      }
+      values.push_back({field, value});
+    }
+    if (values.empty()) {
+      return Usage(source + "no settings lines (KEY=value, as Save Settings File writes them)");
     }
     return kExitOk;
   }
-  static bool IsPairs(const std::string& word) { return word.size() >= 4 && word[3] == '='; }
+  // "ATY=1" is a setting the user got wrong, not a file's name.
+  static bool LooksLikePair(const std::string& word) {
+    return word.size() >= 4 && word[3] == '=' && word.compare(0, 2, "AT") == 0;
+  }
+  static bool IsPair(const std::string& word) {
+    return word.size() >= 4 && word[3] == '=' && FindSettingsField(word.c_str()) != nullptr;
+  }
 
-  // One "KEY=value" entry into CurrentSettings, as the file loader takes it.
-  static void ApplyEntry(const std::string& entry) { ParseSettingsFileLine(entry.c_str()); }
-
-  // The new values into CurrentSettings, over what the module reported.
-  // Returns kExitOk, or the failure after its message.
-  int TakeNewValues() {
-    const std::vector<std::string> values(args_.words.begin() + 2, args_.words.end());
-    const std::string address(CurrentSettings.ATB, strnlen(CurrentSettings.ATB, sizeof CurrentSettings.ATB));
-    if (IsPairs(values[0])) {
-      for (const std::string& pair : values) ApplyEntry(pair);
-    } else {
-      std::FILE* file = std::fopen(values[0].c_str(), "r");
-      if (file == nullptr) {
-        Say(values[0] + ": " + std::strerror(errno));
-        return kExitPort;
-      }
-      char entry[kSettingsEntryMax + 2];
-      while (std::fgets(entry, sizeof entry, file) != nullptr) {
-        std::string text(entry);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        ApplyEntry(text);
-      }
-      std::fclose(file);
+  // The KEY=value lines of a settings file; other lines are passed over, as
+  // the program's loader does.
+  int ReadEntries(const std::string& name, std::vector<std::string>& entries) {
+    std::FILE* file = std::fopen(name.c_str(), "r");
+    if (file == nullptr) {
+      Say(name + ": " + std::strerror(errno));
+      return kExitPort;
     }
-    // The address is the module's own and never written.
-    StoreTextField(CurrentSettings, *FindSettingsField("ATB"), address.c_str(), address.size(), false);
-    // Each value goes out as one command line: a control character would end
-    // it early and smuggle in a command of its own.
-    for (const SettingsField& field : kSettingsFields) {
-      const char* value = FieldIn(CurrentSettings, field);
-      const std::size_t length = field.is_text ? strnlen(value, field.width) : 1;
-      for (std::size_t c = 0; c < length; ++c) {
-        const unsigned char ch = static_cast<unsigned char>(value[c]);
-        if (ch < 0x20 && !(ch == 0 && !field.is_text)) {
-          return Usage(std::string(field.key) + ": control characters are not allowed in a value");
-        }
+    std::string line;
+    int c;
+    errno = 0;
+    while ((c = std::getc(file)) != EOF) {
+      if (c != '\n') {
+        line += char(c);
+        continue;
       }
+      if (IsPair(line)) entries.push_back(line);
+      line.clear();
+    }
+    const int error = errno;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {  // a folder opens, and then every read fails
+      Say(name + ": " + std::strerror(error != 0 ? error : EIO));
+      return kExitPort;
+    }
+    if (IsPair(line)) entries.push_back(line);
+    for (std::string& entry : entries) {
+      if (!entry.empty() && entry.back() == '\r') entry.pop_back();  // a file saved on Windows
     }
     return kExitOk;
+  }
+
+  // The commands of Save Setting that `send` picks for the working copy `w`,
+  // in their order (a slave's "ATO" never goes; a silent module's "ATQ"
+  // always does).
+  static std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) {
+    if (!send.Empty() && ConfirmedSettings.ATQ == '1') send.Add("ATQ");
+    std::vector<std::string> keys;
+    for (const char* key : kSaveSettingOrder) {
+      if (send.Has(key) && (w.ATR == '0' || std::strcmp(key, "ATO") != 0)) keys.emplace_back(key);
+    }
+    return keys;
   }
 
   int Write() {
-    if (const int code = CheckNewValues(); code != kExitOk) return code;
-    if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
-    if (const int code = TakeNewValues(); code != kExitOk) {
+    std::vector<NewValue> values;
+    if (const int code = GatherValues(values); code != kExitOk) return code;
+    WriteReport report;
+    report.port = args_.words[1];
+    for (const char* key : kSaveSettingOrder) {
+      for (const NewValue& v : values) {
+        if (std::strcmp(v.field->key, key) == 0) {
+          report.not_sent.emplace_back(key);
+          break;
+        }
+      }
+    }
+    const int code = WriteValues(values, report);
+    report.exit_code = code;
+    report.done = code == kExitOk;
+    PrintWriteReport(report, kProgram, err_);
+    if (args_.json) PrintWriteReportJson(report, out_);
+    return code;
+  }
+
+  // Reads the module, then sends what the values change (or all of them).
+  int WriteValues(const std::vector<NewValue>& values, WriteReport& report) {
+    const std::string& com = report.port;
+    if (const int code = Open(com); code != kExitOk) return code;
+    report.line = LineOptions(PortSelection);
+    // The dump alone: the address is never written, so "ATB?" is not asked.
+    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
+    if (Exchange("ATI", "1") == 0) {
+      const int code = ExchangeFailure();
+      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
       Close();
       return code;
     }
-    const ModuleSettings w = CurrentSettings;
+    ConfirmedSettings = CurrentSettings;
+
+    ModuleSettings w = ConfirmedSettings;
+    for (const NewValue& v : values) {
+      if (v.field->is_text) {
+        std::string value = v.value;
+        const bool address = std::strcmp(v.field->key, "ATD") == 0;
+        // The module keeps an address in capitals: a value in small letters is no change.
+        if (address) std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        StoreTextField(w, *v.field, value.data(), value.size(), address);
+      } else {
+        *FieldIn(w, *v.field) = v.value[0];
+      }
+    }
+    SettingKeys send;
+    if (args_.all || (from_file_ && !args_.changed)) {
+      send = SettingKeys::All();
+    } else {
+      for (const NewValue& v : values) {
+        if (std::memcmp(FieldIn(w, *v.field), FieldIn(ConfirmedSettings, *v.field), v.field->width) != 0) {
+          send.Add(v.field->key);
+        }
+      }
+    }
+    const std::vector<std::string> planned = Planned(send, w);
+    report.not_sent = planned;
+    if (planned.empty()) {
+      Close();
+      Say(com + ": nothing to change");
+      return kExitOk;
+    }
+
     // The line choices come from the values, where the page takes them from
     // its controls: the port follows them after "ATL", "ATM", "ATK" and "ATC".
     SaveSettingLine line{0, -1};
-    const int position = BaudListPositionOfCode(w.ATL);
-    if (position >= 0) line.baudRate = kCodeRates[position];
+    const PortLineSettings module_line = ModuleLine(w, PortSelection);
+    line.baudRate = module_line.baudRate;
     if (w.ATM >= '0' && w.ATM <= '2') line.parityPosition = w.ATM - '0';
-    if (w.ATK == '0' || w.ATK == '1') PortSelection.stopBits = w.ATK == '1' ? kStopTwo : kStopOne;
-    if (w.ATC == '0' || w.ATC == '1') PortSelection.flowFlags = w.ATC == '1' ? kFlowHandshake : kFlowNone;
+    PortSelection.stopBits = module_line.stopBits;
+    PortSelection.flowFlags = module_line.flowFlags;
 
     BusyFlag = 1;
     const PageVisit visit;
-    const int done = RunSaveSettingSteps(w, line, visit);
+    SettingKeys acknowledged;
+    const int done = RunSaveSettingSteps(w, line, visit, send, &acknowledged);
     BusyFlag = 0;
     CurrentSettings = ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
     const PortLineSettings now = OpenedPortSettings.selection;
     Close();
+
+    report.acknowledged.clear();
+    report.not_sent.clear();
+    for (const std::string& key : planned) {
+      if (acknowledged.Has(key.c_str())) {
+        report.acknowledged.push_back(key);
+      } else if (!port_failed && report.failed.empty() && done == 0) {
+        report.failed = key;  // sent, and not acknowledged
+      } else {
+        report.not_sent.push_back(key);
+      }
+    }
+    // Where the module listens now: at what it acknowledged.
+    report.line = LineOptions(ModuleLine(ConfirmedSettings, now));
     ui_.ShowMessage(done != 0 ? " Success " : " Save Setting Fail !! ", MessageIcon::None, "");
-    if (done != 0) Say(args_.words[1] + " now at " + LineText(now));
+    if (done != 0) Say(com + " now at " + LineText(now));
     return code;
   }
 
@@ -469,16 +578,22 @@ class Run {
     const PortLineSettings now = OpenedPortSettings.selection;
     Close();
     ui_.ShowMessage(done != 0 ? " Success " : " Factory Reset Fail !! ", MessageIcon::None, "");
-    if (done != 0) Say(args_.words[1] + " now at " + LineText(now));
+    if (done != 0) {
+      Say(args_.words[1] + " now at " + LineText(now));
+    } else {
+      // The working copy holds what the module took: the factory line once
+      // "ATZ0" was acknowledged, 115200 baud once "ATL5" was.
+      Say(args_.words[1] + " listens at " + LineOptions(ModuleLine(w, now)));
+    }
     return code;
   }
 
   int At() {
     const std::string& command = args_.words[2];
-    if (command.empty() || command.find_first_of("\r\n") != std::string::npos) {
-      return Usage("one AT command, without line ends");
+    if (command.empty() || HasControlCharacter(command)) {
+      return Usage("one AT command, without line ends or other control characters");
     }
-    if (!Open(args_.words[1])) return kExitPort;
+    if (const int code = Open(args_.words[1]); code != kExitOk) return code;
     const int answered = SendAtCommand(command.c_str(), "");
     std::string reply(AtResponseText(), std::size_t(AtResponseLength));
     Close();
@@ -497,6 +612,7 @@ class Run {
   std::FILE* out_;
   std::FILE* err_;
   StderrUi ui_;
+  bool from_file_ = false;  // write: the values come from a settings file
 };
 
 // What the Device Pairing page does when the user opens COMa in the master
@@ -513,6 +629,11 @@ int Run::Pair() {
   PortLineSettings lines[2] = {args_.line, args_.slave_line};
   ModuleSettings records[2] = {};
   uint32_t* const open_flags[2] = {&PortOpenFlag, &SecondPortOpenFlag};
+  // Both lines are found before either module is opened: the finder takes
+  // the one port the library holds.
+  for (int s = 0; s < 2; ++s) {
+    if (const int code = ChooseLine(coms[s], lines[s]); code != kExitOk) return code;
+  }
   for (const PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
     const int s = int(side);
     PortLineSettings& line = lines[s];

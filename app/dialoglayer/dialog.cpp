@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QValidator>
+#include <algorithm>
 #include <cstring>
 
 #include "bitmap_button.h"
@@ -22,19 +23,32 @@
 #include "modal_seam.h"
 #include "picture_control.h"
 #include "tab_control.h"
+#include "textconv.h"
 
 namespace dlg {
 
 namespace {
 
-// Letters typed into an upper-case edit become capitals as they are typed.
-class UpperCaseValidator : public QValidator {
+// Every single-line edit behaves as the platform's edit control: a paste
+// keeps its text up to the first line break, and no control character can be
+// typed, pasted, dropped or set (a CR in a box would reach the module as the
+// end of one command and the start of another). In an upper-case edit letters
+// become capitals as they are typed.
+//
+// The edit runs this after every change, with the caret behind what was
+// inserted. The text held no control character before, so a line break lies
+// inside the insertion: from there to the caret goes.
+class SingleLineValidator : public QValidator {
  public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
+  SingleLineValidator(bool upper_case, QObject* parent) : QValidator(parent), upper_case_(upper_case) {}
+  State validate(QString& input, int& pos) const override {
+    KeepSingleLine(input, pos);
+    if (upper_case_) input = input.toUpper();
     return Acceptable;
   }
+
+ private:
+  bool upper_case_;
 };
 
 // A rich edit on a frame picture (the settings page's log, the connection
@@ -64,6 +78,26 @@ bool IsEscapeOrEnter(const QKeyEvent* key) {
 }
 
 }  // namespace
+
+void KeepSingleLine(QString& text, int& caret) {
+  caret = std::clamp(caret, 0, int(text.size()));
+  qsizetype line_break = -1;
+  for (qsizetype i = 0; i < text.size() && line_break < 0; ++i) {
+    if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) line_break = i;
+  }
+  if (line_break >= 0 && line_break < caret) {
+    text.remove(line_break, caret - line_break);
+    caret = int(line_break);
+  }
+  for (qsizetype i = 0; i < text.size();) {
+    if (text[i].category() == QChar::Other_Control) {
+      text.remove(i, 1);
+      if (i < caret) --caret;
+    } else {
+      ++i;
+    }
+  }
+}
 
 QFont TemplateFont(const DialogTemplate& tmpl) {
   QFont font;
@@ -114,7 +148,9 @@ void DataExchange::Text(int id, QString& value, int max_chars) {
 void DataExchange::Text(int id, char* buffer, std::size_t capacity, int max_chars) {
   if (buffer == nullptr || capacity == 0) return;
   QString value;
-  if (!fetching_) value = QString::fromUtf8(buffer, int(strnlen(buffer, capacity)));
+  // The buffers hold what the module reported: decoded as every page
+  // decodes it (UTF-8 where valid, else Latin-1).
+  if (!fetching_) value = QString::fromStdString(DecodeDeviceText(buffer, strnlen(buffer, capacity)));
   Text(id, value, max_chars);
   if (!fetching_) return;
   QByteArray utf8 = value.toUtf8();
@@ -245,7 +281,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(client_);
       edit->setReadOnly((c.style & kReadOnly) != 0);
-      if (c.style & kUpperCase) edit->setValidator(new UpperCaseValidator(edit));
+      edit->setValidator(new SingleLineValidator((c.style & kUpperCase) != 0, edit));
       edit->setGeometry(r);
       return edit;
     }

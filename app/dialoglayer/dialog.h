@@ -138,6 +138,13 @@ class Dialog : public QDialog {
 // painted behind the control, so the picture shows through.
 void ApplyTransparentOnPicture(QWidget* control);
 
+// What every single-line edit of a dialog does to its text after a change,
+// as the platform's edit control: the text from the first line break (CR or
+// LF) up to `caret` (behind what was just inserted) goes, the caret moving to
+// where it stood, and every other control character (C0, DEL, C1) goes.
+// "1234" CR "ATR1" pasted into an empty box leaves "1234".
+void KeepSingleLine(QString& text, int& caret);
+
 // Template font for `tmpl` (point size converted at 96 dpi).
 QFont TemplateFont(const DialogTemplate& tmpl);
 

@@ -10,6 +10,7 @@
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "textconv.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void CDeviceConnectDlg::OnSearchDevices() {
   InquiryHooks hooks;
   hooks.searching = [this] { return Searching != 0; };
   hooks.list = [this](std::string_view line) {
-    AppendDeviceLine(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    // Names decode as everywhere else: UTF-8 where valid, else Latin-1.
+    AppendDeviceLine(QString::fromStdString(DecodeDeviceText(line.data(), line.size())));
   };
   hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
   const InquiryEnd end = RunInquiry(visit, hooks);

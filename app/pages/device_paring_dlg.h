@@ -23,6 +23,7 @@
 #include "module_settings.h"
 #include "paring_steps.h"
 #include "port_group.h"
+#include "textconv.h"
 
 class QComboBox;
 
@@ -107,10 +108,11 @@ class CDeviceParingDlg : public CPortPage {
     const char* title;  // as the page's artwork names the group
   };
   Group GroupOf(PairSide side);
-  // The text of a field of a settings record, as a box shows it.
+  // The text of a field of a settings record, as a box shows it (decoded
+  // as everywhere: UTF-8 where valid, else Latin-1).
   template <std::size_t N>
   static QString FieldText(const char (&field)[N]) {
-    return QString::fromUtf8(field, qsizetype(strnlen(field, N)));
+    return QString::fromStdString(DecodeDeviceText(field, strnlen(field, N)));
   }
 
   void DoDataExchange(dlg::DataExchange& dx) override;

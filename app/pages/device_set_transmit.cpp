@@ -10,6 +10,7 @@
 #include "device_set_internal.h"
 #include "message_box.h"
 #include "resource.h"
+#include "setting_values.h"
 
 namespace {
 
@@ -22,10 +23,13 @@ constexpr std::size_t kArgumentPartSize = 1028;
 
 // Sends `text` and one carriage return as the command part (at most three
 // characters) and the argument part (the rest, then the carriage return).
-// Returns false for an empty text or one too long for the argument part.
+// Returns false for an empty text, one too long for the argument part, and
+// one with a control character (it would end the line early and send the
+// rest as a command of its own).
 bool SendCommandText(const QByteArray& text) {
   const std::size_t length = std::size_t(text.size());
   if (length == 0 || length > kCommandPartLength + kArgumentPartSize - 2) return false;
+  if (HasControlCharacter(std::string_view(text.constData(), length))) return false;
   char command[kCommandPartSize] = {};
   char argument[kArgumentPartSize] = {};
   const std::size_t head = std::min(length, kCommandPartLength);

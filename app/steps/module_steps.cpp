@@ -1,10 +1,14 @@
 #include "module_steps.h"
 
+#include <cstdio>
+
 #include "at_exchange.h"
 #include "at_reply_parser.h"
 #include "comwire.h"
+#include "host_ui.h"
 #include "module_settings.h"
 #include "sequence_progress.h"
+#include "setting_values.h"
 
 int Exchange(const char* key, const char* argument) {
   char reply[kAtReplyCapacity] = {};
@@ -12,6 +16,14 @@ int Exchange(const char* key, const char* argument) {
   ReportSequenceStep(key);
   if (SendAtCommand(key, argument) == 0) return 0;
   return ParseAtResponse(reply, &length, sizeof reply);
+}
+
+int CheckValueForLine(const char* key, std::string_view value) {
+  if (!HasControlCharacter(value)) return 1;
+  char message[64];
+  std::snprintf(message, sizeof message, kControlCharacterFormat, key);
+  ShowMessageBox(message);
+  return 0;
 }
 
 void ResponsesOn() {

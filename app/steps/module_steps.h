@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "port_state.h"
 
@@ -21,6 +22,12 @@ int Exchange(const char* key, const char* argument);
 // Makes a silent module (ATQ '1') answer again: "ATQ" "0\r", then a wait
 // whose result does not matter (a silent module may not acknowledge it).
 void ResponsesOn();
+
+// The one rule for what a step may send (setting_values.h): 1 when `value`
+// may go out in a command of `key`; 0 after the box kControlCharacterFormat
+// (with the key) when it holds a control character. Sequences check their
+// values with it before their first command, so nothing of them is sent.
+int CheckValueForLine(const char* key, std::string_view value);
 
 // Reads the module into CurrentSettings: "ATI1" (the dump), then "ATB?"
 // (the address, stored without '-'). A silent module is made to answer with

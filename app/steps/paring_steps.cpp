@@ -3,6 +3,7 @@
 #include "paring_steps.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "at_exchange.h"
 #include "comwire.h"
@@ -59,6 +60,13 @@ int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
 
 int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
                     const PageVisit& visit) {
+  // Each address goes out inside the other module's "ATD=" line: one that
+  // would end that line early is refused before anything is sent.
+  for (const ModuleSettings* module : {&slave, &master}) {
+    if (CheckValueForLine("ATD", std::string_view(module->ATB, strnlen(module->ATB, kPairAddressChars))) == 0) {
+      return 0;
+    }
+  }
   if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
   if (PauseOnPage(visit, 200) == 0) return 0;
   if (OpenLine(lines.master) == 0) return 0;

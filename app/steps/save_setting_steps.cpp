@@ -1,5 +1,6 @@
 // Save Setting's command steps: the page's values go to the module one
 // command per setting, with ConfirmedSettings following every acknowledgement.
+#include <cstring>
 #include <initializer_list>
 
 #include "at_exchange.h"
@@ -7,6 +8,7 @@
 #include "open_failure.h"
 #include "sequence_progress.h"
 #include "settings_steps.h"
+#include "setting_values.h"
 
 namespace {
 
@@ -31,64 +33,110 @@ int FollowLine(const PageVisit& visit) {
   return opened;
 }
 
+int FieldIndex(const char* key) { return int(FindSettingsField(key) - kSettingsFields); }
+
 }  // namespace
 
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit) {
-  SequenceSteps steps(w.ATR == '0' ? 15 : 14);  // a slave gets no "ATO"
-  if (ConfirmedSettings.ATQ == '1') {
+SettingKeys SettingKeys::All() {
+  SettingKeys all;
+  for (const char* key : kSaveSettingOrder) all.Add(key);
+  return all;
+}
+void SettingKeys::Add(const char* key) { bits_ |= 1u << FieldIndex(key); }
+bool SettingKeys::Has(const char* key) const { return (bits_ >> FieldIndex(key) & 1u) != 0; }
+
+int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+                        SettingKeys send, SettingKeys* acknowledged) {
+  const bool master = w.ATR == '0';
+  SettingKeys none;
+  SettingKeys& done = acknowledged != nullptr ? *acknowledged : none;
+  done = SettingKeys();
+  // A value that would end its command line early is refused before the
+  // first command: the module is never left half-written by it.
+  for (const char* key : kSaveSettingOrder) {
+    const SettingsField& field = *FindSettingsField(key);
+    const char* value = FieldIn(w, field);
+    const std::string_view text(value, field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0));
+    if (send.Has(key) && CheckValueForLine(key, text) == 0) return 0;
+  }
+  const bool silent = ConfirmedSettings.ATQ == '1';
+  if (!send.Empty() && silent) send.Add("ATQ");  // it goes silent again at the end
+  int total = 0;
+  for (const char* key : kSaveSettingOrder) total += send.Has(key) && (master || std::strcmp(key, "ATO") != 0);
+  SequenceSteps steps(total);
+  // Sends `key` and notes its acknowledgement.
+  const auto write = [&](const char* key) {
+    if (WriteField(w, key) == 0) return 0;
+    done.Add(key);
+    return 1;
+  };
+
+  if (!send.Empty() && silent) {
     // A silent module would not acknowledge the steps; its own "ATQ" step
     // comes last.
     ResponsesOn();
   }
 
-  if (FieldStep(w, "ATR") == 0) return 0;
-  const bool role_changed = w.ATR != ConfirmedSettings.ATR;
-  ConfirmedSettings.ATR = w.ATR;
-  if (role_changed && PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+  if (send.Has("ATR")) {
+    const bool role_changed = w.ATR != ConfirmedSettings.ATR;
+    if (write("ATR") == 0) return 0;
+    if (role_changed && PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+  }
 
-  if (w.ATR == '0') {
-    if (FieldStep(w, "ATO") == 0) return 0;
-    ConfirmedSettings.ATO = w.ATO;
-    if (PauseOnPage(visit, 3000) == 0) return 0;
+  if (master) {
+    if (send.Has("ATO")) {
+      if (write("ATO") == 0) return 0;
+      if (PauseOnPage(visit, 3000) == 0) return 0;
+    }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
     CurrentSettings.ATO = ConfirmedSettings.ATO = '0';
   }
 
   for (const char* key : {"ATN", "ATP", "ATD", "ATG"}) {
-    if (visit.Left() || WriteField(w, key) == 0) return 0;
+    if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
   }
-  if (FieldStep(w, "ATH") == 0) return 0;
-  const bool visibility_changed = w.ATH != ConfirmedSettings.ATH;
-  ConfirmedSettings.ATH = w.ATH;
-  if (visibility_changed && PauseOnPage(visit, 3000) == 0) return 0;
+  if (send.Has("ATH")) {
+    const bool visibility_changed = w.ATH != ConfirmedSettings.ATH;
+    if (write("ATH") == 0) return 0;
+    if (visibility_changed && PauseOnPage(visit, 3000) == 0) return 0;
+  }
   for (const char* key : {"ATE", "ATX", "ATS"}) {
-    if (visit.Left() || WriteField(w, key) == 0) return 0;
+    if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
   }
 
   // The line settings: the module answers at the old ones and switches
   // right after, so the port follows each of them.
-  if (visit.Left() || FieldStep(w, "ATL") == 0) return 0;
-  ConfirmedSettings.ATL = w.ATL;
-  if (line.baudRate != 0) PortSelection.baudRate = OpenedPortSettings.selection.baudRate = line.baudRate;
-  if (PauseOnPage(visit, 500) == 0 || FollowLine(visit) == 0) return 0;
-  if (PauseOnPage(visit, 500) == 0) return 0;
-
-  if (WriteField(w, "ATM") == 0) return 0;
-  if (line.parityPosition >= 0 && line.parityPosition <= 2) {
-    PortSelection.parity = OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
+  if (send.Has("ATL")) {
+    if (visit.Left() || write("ATL") == 0) return 0;
+    if (line.baudRate != 0) PortSelection.baudRate = OpenedPortSettings.selection.baudRate = line.baudRate;
+    if (PauseOnPage(visit, 500) == 0 || FollowLine(visit) == 0) return 0;
+    if (PauseOnPage(visit, 500) == 0) return 0;
   }
-  if (FollowLine(visit) == 0) return 0;
 
-  if (visit.Left() || WriteField(w, "ATK") == 0) return 0;
-  OpenedPortSettings.selection.stopBits = PortSelection.stopBits;
-  if (FollowLine(visit) == 0) return 0;
+  if (send.Has("ATM")) {
+    if (write("ATM") == 0) return 0;
+    if (line.parityPosition >= 0 && line.parityPosition <= 2) {
+      PortSelection.parity = OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
+    }
+    if (FollowLine(visit) == 0) return 0;
+  }
 
-  if (visit.Left() || FieldStep(w, "ATC") == 0) return 0;
-  ConfirmedSettings.ATC = w.ATC;
-  OpenedPortSettings.selection.flowFlags = PortSelection.flowFlags;
-  if (PauseOnPage(visit, 3000) == 0 || FollowLine(visit) == 0) return 0;
+  if (send.Has("ATK")) {
+    if (visit.Left() || write("ATK") == 0) return 0;
+    OpenedPortSettings.selection.stopBits = PortSelection.stopBits;
+    if (FollowLine(visit) == 0) return 0;
+  }
 
-  if (visit.Left()) return 0;
-  return WriteField(w, "ATQ");
+  if (send.Has("ATC")) {
+    if (visit.Left() || write("ATC") == 0) return 0;
+    OpenedPortSettings.selection.flowFlags = PortSelection.flowFlags;
+    if (PauseOnPage(visit, 3000) == 0 || FollowLine(visit) == 0) return 0;
+  }
+
+  if (send.Has("ATQ")) {
+    if (visit.Left()) return 0;
+    return write("ATQ");
+  }
+  return 1;
 }

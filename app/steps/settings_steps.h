@@ -62,13 +62,43 @@ struct SaveSettingLine {
 // ATC from its flow-control flags (0 or 6).
 void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position);
 
+// A set of Save Setting's commands, by key.
+class SettingKeys {
+ public:
+  // Every command Save Setting sends: "ATR" to "ATQ" (a slave's "ATO" is
+  // never sent).
+  static SettingKeys All();
+  void Add(const char* key);
+  bool Has(const char* key) const;
+  bool Empty() const { return bits_ == 0; }
+  bool operator==(const SettingKeys&) const = default;
+
+ private:
+  uint32_t bits_ = 0;  // bit i: kSettingsFields[i]
+};
+
+// The keys in the order Save Setting sends them.
+inline constexpr const char* kSaveSettingOrder[] = {"ATR", "ATO", "ATN", "ATP", "ATD", "ATG", "ATH", "ATE",
+                                                    "ATX", "ATS", "ATL", "ATM", "ATK", "ATC", "ATQ"};
+
 // Save Setting's command steps on the working copy `w`, from "ATR" to "ATQ",
 // with their pauses and the four reopens. After each acknowledged step the
 // step's field of ConfirmedSettings takes w's value, so ConfirmedSettings is
 // always what the module acknowledged. A reopen that fails shows
 // "Port Open Error!!" and ends the steps with PortOpenFlag 0. `visit` is the
 // handler's: once the user has left the page the steps stop.
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit);
+//
+// `send` picks the commands that go out (the page sends all); each keeps its
+// place in the order, its pause and its reopen, and the others are left out
+// with theirs. A silent module (ConfirmedSettings.ATQ '1') is made to answer
+// first and always gets its "ATQ" step, so it is silent again at the end.
+// Nothing is sent when `send` is empty. `acknowledged`, when given, receives
+// the keys the module acknowledged, also when a later step failed.
+//
+// A value of `w` that `send` picks and that holds a control character is
+// refused (kControlCharacterFormat) before the first command.
+int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+                        SettingKeys send = SettingKeys::All(), SettingKeys* acknowledged = nullptr);
 
 // Factory Reset's steps: "ATZ0", the fixed configuration (115200 baud, master,
 // "VATROHOST2", escape off, responses off) and the two reopens. `w` is the

@@ -2,7 +2,10 @@
 // keys, message boxes and the event wait.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -107,6 +110,60 @@ TEST(Dialog, ExchangesDataOnlyWhenAsked) {
   edit->setText(QString::fromUtf8("1234567\xC3\xA9"));
   dialog.Fetch();
   EXPECT_STREQ(dialog.pin, "1234567");
+}
+
+// Every single-line edit keeps one line without control characters, however
+// the text comes in: pasted (where the caret stands, over a selection),
+// typed, dropped, set, or pushed from a member.
+TEST(Dialog, EditsKeepOneLineWithoutControlCharacters) {
+  struct Case {
+    const char* name;
+    QString before;
+    int select_from, select_to;  // the caret, or the selection the paste replaces
+    QString pasted;
+    QString after;
+  };
+  const Case cases[] = {
+      {"a second command", "", 0, 0, "1234\rATR1", "1234"},
+      {"LF and CR LF", "", 0, 0, "12\n34\r\n56", "12"},
+      {"a line break first", "AB", 2, 2, "\r\nATZ0", "AB"},
+      {"into the middle", "ABCD", 2, 2, "12\r34", "AB12CD"},
+      {"over a selection", "ABCD", 1, 3, "x\ny", "AxD"},
+      {"other control characters", "", 0, 0, QString::fromUtf8("a\tb\x1B[c\x7F\xC2\x85" "d"), "ab[cd"},
+      {"plain text", "A", 1, 1, QString::fromUtf8("Caf\xC3\xA9"), QString::fromUtf8("ACaf\xC3\xA9")},
+  };
+  ExchangeDialog dialog;
+  auto* edit = dialog.ItemAs<QLineEdit>(10);
+  edit->setMaxLength(32767);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->setText(c.before);
+    edit->setSelection(c.select_from, c.select_to - c.select_from);
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    EXPECT_EQ(edit->text(), c.after);
+    // The same text set in one go keeps what stands before its line break.
+    edit->setText(c.pasted);
+    EXPECT_FALSE(edit->text().contains(QLatin1Char('\r')) || edit->text().contains(QLatin1Char('\n')));
+  }
+  // A key whose text is a control character types nothing; an input
+  // method's text ends at its line break. A member with a control character
+  // shows without it, and a fetch takes what the box shows.
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("12"));
+  for (const char* text : {"\r", "\x01", "\x1B"}) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(edit, &key);
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("3\rATZ0"));
+  QApplication::sendEvent(edit, &commit);
+  EXPECT_EQ(edit->text(), "123");
+  std::strcpy(dialog.pin, "12\x01" "34");
+  dialog.Push();
+  EXPECT_EQ(edit->text(), "1234");
+  dialog.Fetch();
+  EXPECT_STREQ(dialog.pin, "1234");
 }
 
 TEST(BitmapButton, ShowsOnlyItsFaceInEveryState) {

@@ -198,3 +198,54 @@ TEST(ByteWordToUINT, ReadsMostSignificantFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-8 where the bytes are valid UTF-8, else Latin-1: "Café" reads the same
+// whichever of the two a module used.
+TEST(DecodeDeviceText, ValidUtf8StaysAndAnythingElseReadsAsLatin1) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // UTF-8
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"ASCII", "Serial Adaptor", "Serial Adaptor"},
+      {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"Latin-1", "Caf\xE9", "Caf\xC3\xA9"},
+      {"four-byte character", "\xF0\x9F\x93\xA1 Link", "\xF0\x9F\x93\xA1 Link"},
+      {"lone continuation byte", "A\x80", "A\xC2\x80"},
+      {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"overlong three bytes", "\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+      {"cut short at the end", "Caf\xC3", "Caf\xC3\x83"},
+      {"valid and invalid mixed", "\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9"},
+      {"control bytes pass", "a\tb", "a\tb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[64];
+    std::memset(out, 'x', sizeof out);
+    const int32_t length = DecodeDeviceText(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                            int32_t(c.bytes.size()), out, int32_t(sizeof out));
+    EXPECT_EQ(length, int32_t(c.text.size()));
+    EXPECT_EQ(std::string(out), c.text);
+    EXPECT_EQ(DecodeDeviceText(c.bytes.data(), c.bytes.size()), c.text);
+  }
+}
+
+TEST(DecodeDeviceText, ACutKeepsWholeCharactersAndTheTerminator) {
+  const std::string latin1 = "Caf\xE9!";
+  char out[5];
+  std::memset(out, 'x', sizeof out);
+  // "Caf" fits with its terminator; the two bytes of the e acute would not.
+  EXPECT_EQ(DecodeDeviceText(reinterpret_cast<const uint8_t*>(latin1.data()), 5, out, 5), 6);
+  EXPECT_STREQ(out, "Caf");
+  EXPECT_EQ(DecodeDeviceText(reinterpret_cast<const uint8_t*>(latin1.data()), 5, nullptr, 0), 6);
+  EXPECT_EQ(DecodeDeviceText(nullptr, 3, out, 5), 0);
+  EXPECT_STREQ(out, "");
+}
+
+}  // namespace

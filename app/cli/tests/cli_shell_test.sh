@@ -45,6 +45,23 @@ done
 for port in COM61 COM62; do
   [ "$("$cli" at "$port" 'ATN?' | head -1)" = Looped ] || { echo "$port not renamed"; exit 1; }
 done
+# A production script: both modules at once through xargs -P, one JSON
+# object each; a bad value exits 64 before anything is sent.
+printf 'COM61\nCOM62\n' |
+  XDG_CONFIG_HOME=$dir xargs -P 2 -I{} sh -c '"$0" write {} ATN=Parallel --json > "$1/{}.json"' "$cli" "$dir"
+for port in COM61 COM62; do
+  python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["result"] == "success" and d["exit"] == 0 and d["acknowledged"] == ["ATN"], d
+assert d["line"] == "--baud 115200 --parity none --stop 1 --flow off", d
+' "$dir/$port.json" || { echo "$port json: $(cat "$dir/$port.json")"; exit 1; }
+done
+status=0
+"$cli" write COM61 ATC=x 2>"$dir/err" || status=$?
+[ "$status" = 64 ] && grep -q 'ATC takes 0 (flow control off) or 1 (on), not "x"' "$dir/err" ||
+  { echo "bad value: exit $status $(cat "$dir/err")"; exit 1; }
+
 status=0
 "$cli" at COM61 'ATX9' >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || { echo "ERROR reply: exit $status"; exit 1; }

@@ -3,6 +3,7 @@
 // printed, and the exit codes.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "cli.h"
@@ -43,15 +44,29 @@ std::string Describe(const CliResult& r) { return "exit " + std::to_string(r.cod
 
 class CliTest : public wiretest::WireFixture {
  protected:
-  // The commands after the read that every module command starts with.
+  // The commands after the read that every module command starts with
+  // (write reads the dump alone).
   std::vector<std::string> LinesAfterRead(int index = 0) const {
     std::vector<std::string> lines = Lines(index);
     auto at = std::find(lines.begin(), lines.end(), "ATB?");
-    EXPECT_NE(at, lines.end());
-    if (at == lines.end()) return lines;
+    if (at == lines.end()) {
+      at = std::find(lines.begin(), lines.end(), "ATI1");
+      EXPECT_NE(at, lines.end());
+      if (at == lines.end()) return lines;
+      return {at + 1, lines.end()};
+    }
     ++at;
     if (at != lines.end() && *at == "ATQ1") ++at;  // a silent module goes silent again
     return {at, lines.end()};
+  }
+  // Ticks between command `from` and the next one at module `index`.
+  uint32_t GapAfter(const std::string& from, int index = 0) const {
+    const vmod::Transcript t = modules_[index].GetTranscript();
+    for (std::size_t i = 0; i + 1 < t.commands.size(); ++i) {
+      if (t.commands[i].line == from) return t.commands[i + 1].tick - t.commands[i].tick;
+    }
+    ADD_FAILURE() << "no command after " << from;
+    return 0;
   }
 };
 
@@ -65,14 +80,25 @@ TEST(CliUsageTest, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {
       {{"read"}, "missing arguments for read"},
       {{"read", "COM5", "COM6"}, "too many arguments"},
       {{"read", "/dev/ttyUSB0"}, "not a COM name"},
-      {{"read", "COM5", "--baud", "fast"}, "bad baud rate"},
+      {{"read", "COM5", "--baud", "fast"}, "baud rate is one of 1200 2400 4800 9600 19200 38400 57600 115200"},
+      {{"read", "COM5", "--baud", "14400"}, "baud rate is one of"},
+      {{"read", "COM5", "--baud", "230400"}, "baud rate is one of"},
+      {{"pair", "COM5", "COM6", "--slave-baud", "0"}, "baud rate is one of"},
+      {{"read", "COM5", "--line", "fast"}, "--line takes auto"},
+      {{"read", "COM5", "--line", "auto", "--baud", "9600"}, "--line auto finds the line"},
+      {{"find-line", "COM5", "--line", "auto"}, "--line auto is for commands that open a port"},
+      {{"at", "COM5", "ATI", "--json"}, "--json is for read and write: at has no JSON output"},
+      {{"factory-reset", "COM5", "--json"}, "--json is for read and write"},
+      {{"pair", "COM5", "COM6", "--json"}, "--json is for read and write"},
+      {{"ports", "--json"}, "--json is for read and write"},
+      {{"read", "COM5", "--all"}, "--all and --changed are for write only"},
+      {{"write", "COM5", "ATN=x", "--all", "--changed"}, "not both"},
       {{"read", "COM5", "--parity", "mark"}, "parity is none, odd or even"},
       {{"read", "COM5", "--stop"}, "--stop needs a value"},
       {{"read", "COM5", "--frob"}, "unknown option --frob"},
-      {{"write", "COM5", "ATB=001A7D"}, "not a setting to write: ATB="},
-      {{"write", "COM5", "ATN=a name far too long for the module's field"}, "ATN takes at most 31 characters"},
-      {{"write", "COM5", "ATR=01"}, "ATR takes one character"},
       {{"write", "COM5", "ATN=x", "file.cfg"}, "not a setting to write: file.cfg"},
+      {{"write", "COM5", "ATY=1"}, "not a setting to write: ATY=1"},
+      {{"write", "COM5", "a.cfg", "b.cfg"}, "write takes one settings file, or KEY=value words"},
       {{"at", "COM5", "ATI\rATZ0"}, "one AT command, without line ends"},
       {{"pair", "COM5"}, "missing arguments for pair"},
       {{"pair", "COM5", "COM5"}, "vatrolink-cli: Please choose a different Port !!\n"},
@@ -111,7 +137,13 @@ TEST_F(CliTest, ReadPrintsTheSettingsFileLinesAndPortsListsTheModule) {
   EXPECT_EQ(gComStatus(), 0);
 }
 
-TEST_F(CliTest, WriteSendsWhatSaveSettingSends) {
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// --all sends what Save Setting sends, after a read of the dump alone.
+TEST_F(CliTest, WriteAllSendsWhatSaveSettingSends) {
   // The page's own transcripts for an unchanged master and a silent slave.
   struct Case {
     const char* name;
@@ -136,10 +168,10 @@ TEST_F(CliTest, WriteSendsWhatSaveSettingSends) {
     s.ATQ = c.atq;
     ASSERT_TRUE(StartModuleAt(0, s));
 
-    const CliResult r = Cli({"write", "COM51", "ATN=Serial Adaptor"});
+    const CliResult r = Cli({"write", "COM51", "ATN=Serial Adaptor", "--all"});
 
     EXPECT_EQ(r.code, kExitOk) << Describe(r);
-    EXPECT_EQ(LinesAfterRead(), c.lines);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"ATI1"} + c.lines);
     EXPECT_NE(r.err.find("vatrolink-cli: Success\n"), std::string::npos) << r.err;
     EXPECT_EQ(gComStatus(), 0);
     Module().Stop();
@@ -168,17 +200,193 @@ TEST_F(CliTest, WriteTakesAFileOrValuesAndFollowsTheNewLine) {
     EXPECT_EQ(Module(i).GetTranscript().Count("ATD=001A7DDA7201"), 1u);
   }
 
+  // A file keeps Save Setting's whole sequence.
+  EXPECT_EQ(Module(1).GetTranscript().commands.size(), 15u);  // the dump, then 14 for a slave
+
   // New rate, two stop bits, flow control: the steps after each run at the
   // new line, and the next run must be told it.
+  Module().ClearTranscript();
   const CliResult r = Cli({"write", "COM51", "ATL=1", "ATK=1", "ATC=1"});
   EXPECT_EQ(r.code, kExitOk) << Describe(r);
   EXPECT_NE(r.err.find("COM51 now at 9600 8N2, flow control on"), std::string::npos) << r.err;
-  const std::vector<std::string> lines = Lines();
-  const std::vector<std::string> tail(lines.end() - 4, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"ATM0", "ATK1", "ATC1", "ATQ0"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ATI1", "ATL1", "ATK1", "ATC1"}));
+  EXPECT_EQ(Module().GetTranscript().garbled, 0u);
   EXPECT_EQ(Module().CurrentSettings().ATL, '1');
   EXPECT_EQ(Cli({"read", "COM51"}).code, kExitNoAnswer);
   EXPECT_EQ(Cli({"read", "COM51", "--baud", "9600", "--stop", "2", "--flow", "on"}).code, kExitOk);
+}
+
+// Every value is checked before the port is opened: a bad one exits 64
+// naming the key and what it takes, and the module hears nothing.
+TEST_F(CliTest, BadValuesAndUnusableFilesSendNothing) {
+  ASSERT_TRUE(StartModuleAt(0));
+  std::filesystem::create_directory("folder.cfg");
+  { std::ofstream("empty.cfg"); }
+  { std::ofstream("nosettings.cfg") << "# desk modules\nATB=001A7DDA7113\nhello\n"; }
+  { std::ofstream("badvalue.cfg") << "ATN=Desk\nATC=x\n"; }
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"write", "COM51", "ATL=3", "ATC=x"}, kExitUsage, "ATC takes 0 (flow control off) or 1 (on), not \"x\""},
+      {{"write", "COM51", "ATL=6"}, kExitUsage, "ATL takes * 1200, # 2400, 0 4800, 1 9600, 2 19200"},
+      {{"write", "COM51", "ATN=Desk\rATR1"}, kExitUsage, "ATN takes 1 to 31 printable characters without a comma"},
+      {{"write", "COM51", "ATN="}, kExitUsage, "ATN takes 1 to 31"},
+      {{"write", "COM51", "ATN=" + std::string(32, 'n')}, kExitUsage, "ATN takes 1 to 31"},
+      {{"write", "COM51", "ATP=12ab"}, kExitUsage, "ATP takes 1 to 8 digits"},
+      {{"write", "COM51", "ATD=00-1A-7D"}, kExitUsage, "ATD takes 12 hexadecimal digits"},
+      {{"write", "COM51", "ATG=123456"}, kExitUsage, "ATG takes 1 to 5 digits"},
+      {{"write", "COM51", "ATR=01"}, kExitUsage, "ATR takes 0 (master) or 1 (slave)"},
+      {{"write", "COM51", "ATB=001A7DDA7113"}, kExitUsage, "ATB takes nothing: it is the module's own address"},
+      {{"write", "COM51", "badvalue.cfg"}, kExitUsage, "badvalue.cfg: ATC takes 0"},
+      {{"write", "COM51", "empty.cfg"}, kExitUsage, "empty.cfg: no settings lines"},
+      {{"write", "COM51", "nosettings.cfg"}, kExitUsage, "nosettings.cfg: no settings lines"},
+      {{"write", "COM51", "folder.cfg"}, kExitPort, "folder.cfg: Is a directory"},
+      // A file that opens and cannot be read, whoever runs the test.
+      {{"write", "COM51", "/proc/self/mem"}, kExitPort, "/proc/self/mem: Input/output error"},
+      {{"write", "COM51", "missing.cfg"}, kExitPort, "missing.cfg: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const CliResult r = Cli(c.words);
+    EXPECT_EQ(r.code, c.code) << Describe(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Module().GetTranscript().bytes, "");
+  }
+}
+
+// KEY=value sends only the settings that differ from the module's, in Save
+// Setting's order with the pauses and reopens they need; --all and a file
+// send everything, and the module ends the same either way.
+TEST_F(CliTest, WriteSendsOnlyChangedSettings) {
+  struct Case {
+    const char* name;
+    char atq;  // the module's before the run
+    std::vector<std::string> values;
+    std::vector<std::string> wire;  // after the dump
+    std::vector<std::string> read_line;  // the options that reach the module afterwards
+    bool role_change = false;
+  } cases[] = {
+      {"name only", '0', {"ATN=Desk Link"}, {"ATN=Desk Link"}, {}},
+      {"PIN and name", '0', {"ATP=1234", "ATN=Desk Link"}, {"ATN=Desk Link", "ATP=1234"}, {}},
+      {"a value the module holds", '0', {"ATN=Serial Adaptor", "ATD=00-00-00-00-00-00"}, {}, {}},
+      {"an address in small letters", '0', {"ATD=00-1a-7d-da-72-01"}, {"ATD=001A7DDA7201"}, {}},
+      {"a silent module", '1', {"ATN=Desk Link"}, {"ATQ0", "ATN=Desk Link", "ATQ1"}, {}},
+      {"rate and stop bits: the port follows", '0', {"ATK=1", "ATL=1"}, {"ATL1", "ATK1"},
+       {"--baud", "9600", "--stop", "2"}},
+      {"role: its pause", '0', {"ATN=Desk Link", "ATR=0"}, {"ATR0", "ATN=Desk Link"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vmod::Settings s = wiretest::DefaultLineModule();  // a slave
+    s.ATQ = c.atq;
+    ASSERT_TRUE(StartModuleAt(0, s));
+    ASSERT_TRUE(StartModuleAt(1, s));
+
+    std::vector<std::string> changed = {"write", "COM51"};
+    changed.insert(changed.end(), c.values.begin(), c.values.end());
+    std::vector<std::string> all = changed;
+    all[1] = "COM52";
+    all.push_back("--all");
+    const CliResult r = Cli(changed);
+    const CliResult full = Cli(all);
+
+    EXPECT_EQ(r.code, kExitOk) << Describe(r);
+    EXPECT_EQ(full.code, kExitOk) << Describe(full);
+    EXPECT_EQ(Lines(0), std::vector<std::string>{"ATI1"} + c.wire);
+    EXPECT_EQ(Module(0).GetTranscript().garbled, 0u);
+    // The dump and Save Setting's 14 commands for a slave, 15 for a master
+    // or a silent module.
+    EXPECT_EQ(Module(1).GetTranscript().commands.size(), c.role_change || c.atq == '1' ? 16u : 15u);
+    if (c.wire.empty()) {
+      EXPECT_NE(r.err.find("COM51: nothing to change"), std::string::npos) << r.err;
+    }
+    if (c.role_change) {
+      EXPECT_GE(GapAfter("ATR0"), 4000u);
+    }
+    // Read back: both modules hold the same.
+    vmod::Settings changed_now = Module(0).CurrentSettings();
+    vmod::Settings full_now = Module(1).CurrentSettings();
+    changed_now.ATB = full_now.ATB;
+    EXPECT_TRUE(changed_now == full_now);
+    std::vector<std::string> read = {"read", "COM51"};
+    read.insert(read.end(), c.read_line.begin(), c.read_line.end());
+    EXPECT_EQ(Cli(read).code, kExitOk);
+    Module(0).Stop();
+    Module(1).Stop();
+  }
+}
+
+// A failure half-way says what the module took, what it did not, and the
+// options that reach it now; with --json as one object on standard output.
+TEST_F(CliTest, AFailureHalfWayTellsWhereTheModuleStands) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    vmod::FaultKind kind;
+    std::vector<std::string> words;
+    int code;
+    const char* json;
+    std::vector<std::string> reach;  // options that reach the module afterwards
+  } cases[] = {
+      {"ERROR after a rate change", "ATM", vmod::FaultKind::kError,
+       {"write", "COM51", "ATN=Desk", "ATM=2", "ATL=1", "--json"}, kExitModuleError,
+       "{\"port\": \"COM51\", \"result\": \"failed\", \"exit\": 2, \"acknowledged\": [\"ATN\", \"ATL\"], "
+       "\"failed\": \"ATM\", \"not_sent\": [], \"line\": \"--baud 9600 --parity none --stop 1 --flow off\"}\n",
+       {"--baud", "9600"}},
+      {"silence in the full sequence", "ATN", vmod::FaultKind::kNoAnswer,
+       {"write", "COM51", "ATN=Desk", "--all", "--json"}, kExitNoAnswer,
+       "{\"port\": \"COM51\", \"result\": \"failed\", \"exit\": 1, \"acknowledged\": [\"ATR\"], "
+       "\"failed\": \"ATN\", \"not_sent\": [\"ATP\", \"ATD\", \"ATG\", \"ATH\", \"ATE\", \"ATX\", \"ATS\", "
+       "\"ATL\", \"ATM\", \"ATK\", \"ATC\", \"ATQ\"], "
+       "\"line\": \"--baud 115200 --parity none --stop 1 --flow off\"}\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StartModuleAt(0));
+    Module().ScriptFault(c.fault, {c.kind});
+    const CliResult r = Cli(c.words);
+    EXPECT_EQ(r.code, c.code) << Describe(r);
+    EXPECT_EQ(r.out, c.json);
+    const std::string options = c.reach.empty() ? "--baud 115200 --parity none --stop 1 --flow off"
+                                                : "--baud 9600 --parity none --stop 1 --flow off";
+    EXPECT_NE(r.err.find("vatrolink-cli: Save Setting Fail !!\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vatrolink-cli: COM51 listens at " + options + "\n"), std::string::npos) << r.err;
+    std::vector<std::string> read = {"read", "COM51"};
+    read.insert(read.end(), c.reach.begin(), c.reach.end());
+    EXPECT_EQ(Cli(read).code, kExitOk);
+    Module().Stop();
+  }
+  // The same report in words.
+  ASSERT_TRUE(StartModuleAt(0));
+  Module().ScriptFault("ATP", {vmod::FaultKind::kError});
+  const CliResult r = Cli({"write", "COM51", "ATN=Desk", "ATP=1234", "ATE=0"});
+  EXPECT_EQ(r.code, kExitModuleError);
+  EXPECT_NE(r.err.find("vatrolink-cli: COM51 acknowledged: ATN\nvatrolink-cli: COM51 did not acknowledge: ATP\n"
+                       "vatrolink-cli: not sent: ATE\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// --line auto finds the line first and says which.
+TEST_F(CliTest, LineAutoFindsTheLineFirst) {
+  vmod::Settings s = wiretest::DefaultLineModule();
+  s.ATL = '1';
+  s.ATK = '1';
+  s.ATC = '1';
+  ASSERT_TRUE(StartModuleAt(0, s));
+  const CliResult r = Cli({"write", "COM51", "ATN=Found", "--line", "auto"});
+  EXPECT_EQ(r.code, kExitOk) << Describe(r);
+  EXPECT_NE(r.err.find("COM51 answers at 9600 8N2, flow control on (--baud 9600 --parity none --stop 2 --flow on)"),
+            std::string::npos)
+      << r.err;
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"ATI1", "ATN=Found"}));
+  EXPECT_EQ(Module().CurrentSettings().ATN, "Found");
+  EXPECT_EQ(Cli({"at", "COM51", "ATN?", "--line", "auto"}).out, "Found\nOK\n");
 }
 
 TEST_F(CliTest, FactoryResetSendsWhatTheButtonSends) {
