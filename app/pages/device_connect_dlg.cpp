@@ -95,7 +95,7 @@ void CDeviceConnectDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf
 
 void CDeviceConnectDlg::ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) {
   CPortPage::ForgetRemovedPorts(com_names, port_closed);
-  if (port_closed && Searching != 0) VatroBT_CmdCancel();
+  if (port_closed && Searching != 0 && m_inquiryVisit != nullptr) m_inquiryVisit->CancelWait();
 }
 
 bool CDeviceConnectDlg::ClosedUnderneath() {
@@ -107,6 +107,10 @@ bool CDeviceConnectDlg::ClosedUnderneath() {
 }
 
 void CDeviceConnectDlg::OnShowChanged(bool) {
+  // Shown or hidden, the page starts over: an operation of an earlier visit
+  // has been ended by the leave (it only unwinds now) and holds nothing.
+  m_inquiryLimit->stop();
+  m_sequenceRunning = false;
   Connected = 0;
   EnterState(State::kClosed);
   ApplyPortSelection();

@@ -37,7 +37,8 @@ class CDeviceConnectDlg : public CPortPage {
   bool IsSearching() const { return Searching != 0; }
   bool IsConnected() const { return Connected != 0; }
 
-  // Port Open's sequence runs without BusyFlag.
+  // Port Open's sequence runs without BusyFlag; BusyFlag is also set by an
+  // operation of the window that holds the port (the line finder).
   bool Busy() const override { return m_sequenceRunning || BusyFlag != 0; }
   // The inquiry's wait ends at once: nothing more can come from the port.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
@@ -83,6 +84,9 @@ class CDeviceConnectDlg : public CPortPage {
     CDeviceConnectDlg& page_;
   };
   bool m_sequenceRunning = false;
+  // The inquiry's visit while it runs: Cancel Search, the limit and a
+  // removed port end its wait through it, never another operation's.
+  const PageVisit* m_inquiryVisit = nullptr;
 
   QTextEdit* m_deviceList;
   QTimer* m_inquiryLimit;

@@ -24,7 +24,7 @@ void EndBusy() {
 }  // namespace
 
 void CDeviceConnectDlg::OnConnect() {
-  if (m_sequenceRunning) return;
+  if (Busy()) return;
   Fetch();
   const QTextCursor caret = m_deviceList->textCursor();
   const int number = m_deviceList->document()->findBlock(caret.selectionStart()).blockNumber() + 1;

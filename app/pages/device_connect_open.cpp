@@ -10,7 +10,7 @@
 #include "module_settings.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
-  if (m_sequenceRunning) return;
+  if (Busy()) return;
   Fetch();
   ClearDeviceList();
   if (PortOpenFlag != 0) {

@@ -24,7 +24,7 @@ constexpr int64_t kLongestLimitWaitMs = 1000;
 }  // namespace
 
 void CDeviceConnectDlg::OnSearchDevices() {
-  if (m_sequenceRunning) return;
+  if (Busy()) return;
   const SequenceGuard guard(*this);
   const PageVisit visit;
   ClearDeviceList();
@@ -49,8 +49,11 @@ void CDeviceConnectDlg::OnSearchDevices() {
       return stop();
   }
   if (visit.Left()) return stop();
+  // The port went away in the last pause: nothing more is sent to it.
+  if (ClosedUnderneath()) return stop();
 
   EnterState(State::kSearching);
+  m_inquiryVisit = &visit;
   Searching = 1;
   InquiryHooks hooks;
   hooks.searching = [this] { return Searching != 0; };
@@ -61,15 +64,19 @@ void CDeviceConnectDlg::OnSearchDevices() {
   hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
   const InquiryEnd end = RunInquiry(visit, hooks);
   m_inquiryLimit->stop();
+  m_inquiryVisit = nullptr;
   Searching = 0;
   if (end == InquiryEnd::kLeft) return stop();  // the main window closed the port
+  // The port went away: the page shows it closed, the search has no outcome.
+  if (ClosedUnderneath()) return stop();
 
   const char* message = " Device Searching Complete ";
   if (end == InquiryEnd::kCancelled) message = CancelInquiry();
   if (visit.Left()) return stop();
   if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
   if (visit.Left()) return stop();
-  if (!ClosedUnderneath()) EnterState(State::kSearched);
+  if (ClosedUnderneath()) return stop();
+  EnterState(State::kSearched);
   stop();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }
@@ -77,7 +84,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
 void CDeviceConnectDlg::OnCancelSearch() {
   Searching = 0;
   // The inquiry's wait ends now, not when the module next speaks.
-  VatroBT_CmdCancel();
+  if (m_inquiryVisit != nullptr) m_inquiryVisit->CancelWait();
 }
 
 void CDeviceConnectDlg::ArmInquiryLimit(uint32_t start_tick) {
@@ -87,10 +94,10 @@ void CDeviceConnectDlg::ArmInquiryLimit(uint32_t start_tick) {
 }
 
 void CDeviceConnectDlg::OnInquiryLimitTimer() {
-  if (Searching == 0) return;
+  if (Searching == 0 || m_inquiryVisit == nullptr) return;
   const uint32_t passed = gComTick() - m_inquiryStart;
   if (passed >= kInquiryLimitMs) {
-    VatroBT_CmdCancel();
+    m_inquiryVisit->CancelWait();
     return;
   }
   // The rest of the limit in real time, at the pace the tick has kept so far.

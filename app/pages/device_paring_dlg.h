@@ -8,6 +8,8 @@
 // slave) and switches the library port between them. Each group opens its
 // module with its own line: the master group with PortSelection (its radios
 // set it, as on the other pages), the slave group with a line of its own.
+// Closing a group releases the library port when it holds that group's
+// module; a group that stays ready without it is reopened by the pairing.
 //
 // This file holds the controls, the show handler, the state tables and the
 // port lists; device_paring_open.cpp opens and closes a group,
@@ -120,7 +122,11 @@ class CDeviceParingDlg : public CPortPage {
 
   // Open or close one group (device_paring_open.cpp).
   void OnGroupPortOpen(PairSide side);
-  void EndGroupOpen(bool succeeded);
+  // The end of an open or close: the group's own boxes, the Paring button,
+  // and on failure the retry message.
+  void EndGroupOpen(const Group& group, bool succeeded);
+  // The library port holds the device of the group's module.
+  static bool HoldsLibraryPort(const Group& group);
   // Reads the group's COM, baud and parity lists into its line.
   static PortLineSettings& ReadGroupLine(const Group& group);
 

@@ -27,19 +27,28 @@ PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) {
   return line;
 }
 
+bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) {
+  return gComStatus() != 0 &&
+         std::strncmp(LastOpenedPortName(), group.line.portName, sizeof group.line.portName) == 0;
+}
+
 void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   const Group g = GroupOf(side);
   // One open sequence at a time, and none while a pairing uses the port.
   if (g.other_running != 0 || BusyFlag != 0) return;
+  // The group's own open runs: its first click closed the group, the next
+  // ones wait for the open to unwind.
+  if (g.running != 0 && g.open_flag == 0) return;
   const PageVisit visit;
   Fetch();
   if (g.open_flag != 0) {
-    // The library port stays open while it belongs to the other module.
-    if (g.other_open_flag == 0) gComClose();
+    // The library port closes when it holds this module's device; it stays
+    // open while it belongs to the other module.
+    if (HoldsLibraryPort(g)) gComClose();
     g.ready = 0;
     g.open_flag = 0;
     EnterGroupState(side, GroupState::kClosed);
-    EndGroupOpen(true);
+    EndGroupOpen(g, true);
     return;
   }
 
@@ -83,23 +92,27 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     if (PauseOnPage(visit, 200) == 0) return;
     g.open_flag = 0;
     EnterGroupState(side, GroupState::kClosed);
-    EndGroupOpen(false);
+    EndGroupOpen(g, false);
     return;
   }
   if (g.open_flag == 0) {
     // Closed by a click during the read: the group stays closed.
-    EndGroupOpen(true);
+    EndGroupOpen(g, true);
     return;
   }
   g.ready = 1;
   g.address = FieldText(g.settings.ATB);
   g.name = FieldText(g.settings.ATN);
   EnterGroupState(side, GroupState::kReady);
-  EndGroupOpen(true);
+  EndGroupOpen(g, true);
 }
 
-void CDeviceParingDlg::EndGroupOpen(bool succeeded) {
-  Push();
+void CDeviceParingDlg::EndGroupOpen(const Group& group, bool succeeded) {
+  // Only this group's boxes: the other group's may have been edited while
+  // this one opened.
+  dlg::DataExchange dx(*this, false);
+  dx.Text(group.address_id, group.address);
+  dx.Text(group.name_id, group.name);
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   if (!succeeded) dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
 }

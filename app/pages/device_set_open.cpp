@@ -11,7 +11,8 @@
 #include "resource.h"
 
 void CDeviceSetDlg::OnPortOpenClose() {
-  if (devset::SequenceScope::Running()) return;
+  // Nothing starts while a sequence or another operation of the window runs.
+  if (devset::SequenceScope::Running() || BusyFlag != 0) return;
   Fetch();
   if (PortOpenFlag != 0) {
     gComClose();

@@ -35,6 +35,9 @@ void FindLineForPage(QWidget* window, CPortPage* page) {
     return;
   }
 
+  // The search is the window's operation while it runs: the pages start
+  // none of theirs while BusyFlag is set.
+  const PageVisit visit;
   PortLineSettings found{};
   CFindLineDlg notice(window);
   BusyFlag = 1;

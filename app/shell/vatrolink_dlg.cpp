@@ -143,7 +143,8 @@ CPortPage* CVatrolinkDlg::Page(int index) {
 }
 
 void CVatrolinkDlg::LeaveCurrentPage() {
-  // A sequence running on the page stops at its next pause or reopen.
+  // A sequence running on the page ends: its wait under way now, its
+  // pauses and reopens when they look at the visit.
   LeavePage();
   BusyFlag = 0;
   gComClose();

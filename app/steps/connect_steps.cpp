@@ -65,11 +65,13 @@ InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks) {
     if (gComStatus() == 0) return InquiryEnd::kComplete;
     std::memset(AtResponseBuffer, 0, sizeof AtResponseBuffer);
     AtResponseLength = 0;
-    VatroBT_WaitResponse(AtResponseBuffer, &AtResponseLength, 0);
-    const std::string_view chunk(reinterpret_cast<const char*>(AtResponseBuffer),
-                                 static_cast<std::size_t>(AtResponseLength));
-    if (scanner.Feed(chunk, hooks.list)) return InquiryEnd::kComplete;
+    const int complete = VatroBT_WaitResponse(AtResponseBuffer, &AtResponseLength, 0);
     if (visit.Left()) return InquiryEnd::kLeft;
+    // A cancelled wait counts nothing, but the bytes it took are in the
+    // zero-filled buffer: the lines complete before the cancel are listed.
+    std::size_t taken = static_cast<std::size_t>(AtResponseLength);
+    if (complete == 0 && taken == 0) taken = strnlen(AtResponseText(), sizeof AtResponseBuffer - 1);
+    if (scanner.Feed(std::string_view(AtResponseText(), taken), hooks.list)) return InquiryEnd::kComplete;
     if (!hooks.searching()) return InquiryEnd::kCancelled;
     if (gComTick() - start >= kInquiryLimitMs) return InquiryEnd::kComplete;
   }

@@ -54,13 +54,15 @@ struct InquiryHooks {
 // AtResponseBuffer, listing device lines as they come in.
 //
 // Each wait blocks (the window keeps running) until bytes arrive and fall
-// silent, or until VatroBT_CmdCancel: it has no time-out of its own, since the
-// transport's 2-second clock runs out once and would then return at once on
-// every pass. So whoever clears searching() also cancels the current wait,
+// silent, or until the visit's CancelWait: it has no time-out of its own,
+// since the transport's 2-second clock runs out once and would then return at
+// once on every pass. So whoever clears searching() also cancels the wait,
 // and the caller cancels it when kInquiryLimitMs have passed since
 // `started` (not before: the limit is tested on gComTick after each wait),
 // and when the port goes away under the inquiry: with the port closed the
-// inquiry ends as complete, since nothing more can arrive.
+// inquiry ends as complete, since nothing more can arrive. Every line that
+// was complete when a wait was cancelled is listed before the inquiry ends.
+// Once the user has left the page, nothing more is listed or sent.
 InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks);
 
 // Cancel Search: "AT" CR, then the answer decides the message returned:

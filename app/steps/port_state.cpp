@@ -13,7 +13,6 @@ uint8_t BusyFlag = 0;
 OpenedPortRecord OpenedPortSettings{};
 
 namespace {
-uint32_t g_page_leave_count = 0;                         // window thread only
 char g_last_opened[sizeof PortSelection.portName] = {};  // window thread only
 char g_last_tried[sizeof PortSelection.portName] = {};   // window thread only
 bool g_open_had_no_port = false;                         // window thread only
@@ -51,6 +50,3 @@ const char* LastOpenedPortName() { return g_last_opened; }
 const char* LastTriedPortName() { return g_last_tried; }
 
 bool OpenLineHadNoPort() { return g_open_had_no_port; }
-
-void LeavePage() { ++g_page_leave_count; }
-uint32_t PageLeaveCount() { return g_page_leave_count; }

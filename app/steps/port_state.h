@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "page_visit.h"
+
 // The line settings handed to gComOpen.
 struct PortLineSettings {
   char portName[6];   // text of the chosen COM list entry, at most 5 characters
@@ -53,21 +55,3 @@ const char* LastTriedPortName();
 // Whether the last OpenLine failed for want of a port name (no gComOpen was
 // made then, so comwire's recorded reason is an older one).
 bool OpenLineHadNoPort();
-
-// Counts the times the user left the page shown: a tab change, File > Exit,
-// the window closing. The main window calls LeavePage() before it closes the
-// port under a running sequence.
-void LeavePage();
-uint32_t PageLeaveCount();
-
-// Taken when a handler starts: Left() tells whether the user has left the
-// page since. Every pause and reopen of a sequence looks at it, so nothing is
-// sent and no port is opened behind a page that is no longer shown.
-class PageVisit {
- public:
-  PageVisit() : start_(PageLeaveCount()) {}
-  bool Left() const { return PageLeaveCount() != start_; }
-
- private:
-  uint32_t start_;
-};

@@ -3,6 +3,7 @@
 // says when nothing answered, and stops on the notice's Cancel.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QProgressBar>
@@ -110,6 +111,51 @@ TEST_F(FindLineMenuTest, StopsOnTheNoticesCancel) {
   EXPECT_EQ(cancelled.Texts(), std::vector<QString>{});
   EXPECT_LT(module_.GetTranscript().bytes.size(), 20u);
   EXPECT_EQ(gComStatus(), 0);
+}
+
+// Escape and the notice's close box act as its Cancel: the search stops and
+// the port is free again within a second. Until the search has ended no page
+// operation starts, also from a click that reaches the page.
+TEST_F(FindLineMenuTest, EscapeAndTheCloseBoxStopTheSearch) {
+  struct Case {
+    const char* name;
+    void (*dismiss)(CFindLineDlg* notice);
+  } cases[] = {
+      {"Escape", [](CFindLineDlg* notice) { QTest::keyClick(notice, Qt::Key_Escape); }},
+      {"close box", [](CFindLineDlg* notice) { notice->close(); }},
+  };
+  StartModule('5', '0', '0', '1');  // command responses off: "AT" is never answered
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPortPage* page = ShowPageWithModule(2);
+    module_.ClearTranscript();
+    uint32_t dismissed_at = 0;
+    uint32_t open_flag_after = 99;
+    QTimer::singleShot(0, window_.get(), [&] {
+      auto* notice = window_->findChild<CFindLineDlg*>();
+      ASSERT_NE(notice, nullptr);
+      QObject::connect(notice->m_progress, &QProgressBar::valueChanged, notice, [&, notice](int value) {
+        if (value != 2 || dismissed_at != 0) return;
+        dismissed_at = gComTick();
+        c.dismiss(notice);
+        // The user goes on at once: Port Open on the page.
+        page->ItemAs<QAbstractButton>(res::IDC_PORT_OPEN)->click();
+        open_flag_after = PortOpenFlag;
+      });
+    });
+    dlg::MessageRecorder boxes;
+    window_->CommandAction(res::ID_TOOLS_FIND_LINE)->trigger();
+    const uint32_t stopped_after = gComTick() - dismissed_at;
+
+    ASSERT_NE(dismissed_at, 0u);
+    EXPECT_LT(stopped_after, 1000u);
+    EXPECT_EQ(open_flag_after, 0u);
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front().toStdString();
+    EXPECT_EQ(gComStatus(), 0);
+    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(BusyFlag, 0);
+    for (const std::string& line : module_.GetTranscript().Lines()) EXPECT_EQ(line, "AT");
+  }
 }
 
 }  // namespace

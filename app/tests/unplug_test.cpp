@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "at_exchange.h"
 #include "bitmap_button.h"
 #include "device_connect_dlg.h"
 #include "device_paring_dlg.h"
@@ -108,7 +109,6 @@ const char* const kSaveFail = " Save Setting Fail !! ";
 const char* const kFactoryFail = " Factory Reset Fail !! ";
 const char* const kToMaster = " Change to the Master Role ";
 const char* const kParingFail = "Paring Fail";
-const char* const kSearchDone = " Device Searching Complete ";
 const char* const kNoAti = " ATI : Don't Response !! ";
 const char* const kNoAtb = " ATB : Don't Response !! ";
 const char* const kNoAtq = " ATQ : Don't Response !! ";
@@ -199,12 +199,13 @@ const Case kCases[] = {
     {"ConnectOpen_SilentATQ0", Seq::kConnectOpenSilent, C, 2, "ATQ0", 0, {kRemoved, kNoAtb, kRetry}},
     {"ConnectOpen_SilentATQ1", Seq::kConnectOpenSilent, C, 4, "ATQ1", 0, {kRemoved, kNoAtq, kRetry}},
     // Search Devices on a silent master that hides: "ATQ0", "ATH1", 3000,
-    // "ATF?" and its answer, "ATQ1".
+    // "ATF?" and its answer, "ATQ1". Once the port has gone nothing more is
+    // sent and no search is reported complete.
     {"Inquiry_ATQ0", Seq::kInquiry, C, 1, "ATQ0", 0, {kRemoved, kNoAth}},
     {"Inquiry_ATH", Seq::kInquiry, C, 2, "ATH1", 0, {kRemoved, kNoAth}},
-    {"Inquiry_PauseAfterATH", Seq::kInquiry, P, 1, "ATH1", 0, {kRemoved, kNoAtq, kSearchDone}},
-    {"Inquiry_ATF", Seq::kInquiry, C, 3, "ATF?", 0, {kRemoved, kNoAtq, kSearchDone}},
-    {"Inquiry_ATQ1", Seq::kInquiry, C, 4, "ATQ1", 0, {kRemoved, kNoAtq, kSearchDone}},
+    {"Inquiry_PauseAfterATH", Seq::kInquiry, P, 1, "ATH1", 0, {kRemoved}},
+    {"Inquiry_ATF", Seq::kInquiry, C, 3, "ATF?", 0, {kRemoved}},
+    {"Inquiry_ATQ1", Seq::kInquiry, C, 4, "ATQ1", 0, {kRemoved, kNoAtq}},
     // Connect: "ATA1", then 1100 ms.
     {"Connect_ATA", Seq::kConnect, C, 1, "ATA1", 0, {kRemoved, " ATA : Don't Response !! ", " Connect Fail"}},
     {"Connect_PauseAfterATA", Seq::kConnect, P, 1, "ATA1", 0, {kRemoved, " Connect Success "}},
@@ -681,6 +682,10 @@ TEST_P(UnplugTest, TheDeviceGoesAndComesBack) {
   }
 
   ExpectClosedLook(c);
+  // The search's last command was the one its module went at.
+  if (c.seq == Seq::kInquiry && (c.at == At::kPause || c.n >= 3)) {
+    EXPECT_EQ(std::string(AtCommandText()), gone_line_ + "\r");
+  }
   if (c.seq == Seq::kTransmit) {
     EXPECT_EQ(Settings()->ItemAs<QTextEdit>(res::IDC_LOG)->toPlainText(), "None Response");
   }

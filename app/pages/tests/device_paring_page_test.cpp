@@ -137,10 +137,12 @@ TEST_F(ParingPageTest, MasterOpensWhileTheSlaveHoldsThePort) {
   EXPECT_EQ(PageLook(), kBothReady);
   ExpectPortOn(kMaster);
 
-  // Closing the master leaves the library port open: the slave's group owns a flag on it.
+  // Closing the master releases its device, which the library port holds;
+  // the slave's group stays ready (the pairing reopens its module).
   ClickPortOpen(kMaster);
   EXPECT_EQ(PortOpenFlag, 0u);
-  EXPECT_EQ(gComStatus(), 1);
+  EXPECT_EQ(SecondPortOpenFlag, 1u);
+  EXPECT_EQ(gComStatus(), 0);
   EXPECT_EQ(PageLook(), (Look{GroupState::kClosed, GroupState::kReady, ParingState::kUnusable}));
 }
 

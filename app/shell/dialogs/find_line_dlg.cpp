@@ -20,10 +20,12 @@ CFindLineDlg::CFindLineDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(m_tryText);
   layout->addWidget(m_progress);
   layout->addWidget(m_cancel, 0, Qt::AlignRight);
-  connect(m_cancel, &QPushButton::clicked, this, [this] {
-    m_cancelled = true;
-    CancelLineSearch();
-  });
+  connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CFindLineDlg::reject() {
+  m_cancelled = true;
+  CancelLineSearch();
 }
 
 bool CFindLineDlg::OnTry(void* dialog, int index, int total, const PortLineSettings& line) {

@@ -26,6 +26,10 @@ class CFindLineDlg : public QDialog {
   QProgressBar* m_progress;
   QPushButton* m_cancel;
 
+  // Escape and the window's close box: as Cancel. The notice stays up (and
+  // the window blocked) until the search has ended, within a try's window.
+  void reject() override;
+
  private:
   static bool OnTry(void* dialog, int index, int total, const PortLineSettings& line);
   bool m_cancelled = false;
