@@ -63,7 +63,8 @@ RxWait WaitReceive(Device& device, bool want_data);
 // waiting after all, -1 when the device went away.
 int32_t Read(Device& device, uint8_t* into, uint32_t max);
 // Writes all bytes, blocking while the driver's queue is full; false on a
-// device error or when Stop is called.
+// device error, when Stop is called, or (Windows) when the line's flow
+// control held the bytes past the write time-out: they are then dropped.
 bool WriteAll(Device& device, const uint8_t* data, uint32_t length);
 // Drops bytes the driver has received but the library has not taken.
 void FlushInput(Device& device);

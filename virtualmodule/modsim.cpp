@@ -3,7 +3,7 @@
 //
 //   modsim [--port COM5|auto[,NAME[,ADDRESS]]]... [--baud RATE|CODE] [--flow on|off]
 //          [--stop 1|2] [--parity none|odd|even] [--remote ADDRESS,NAME]...
-//          [--no-remotes] [--name NAME]
+//          [--no-remotes] [--name NAME] [--transcript]
 //   modsim --help    prints this usage to standard output
 //
 // Each --port starts one module (none: one module with the lowest free name),
@@ -11,14 +11,18 @@
 // address (else the next free default). The modules share one radio. The
 // line options set the modules' own serial settings (default: factory, 19200
 // baud with flow control). Prints "COM5 /dev/pts/3 00-1A-7D-DA-71-13" per
-// module, then "ready".
+// module, then "ready"; with --transcript then every command line a module
+// receives, as "COM5 ATI1", as it arrives.
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "virtual_module.h"
@@ -28,7 +32,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: modsim [--port COM<n>|auto[,NAME[,ADDRESS]]]... [--baud RATE|CODE]\n"
     "              [--flow on|off] [--stop 1|2] [--parity none|odd|even]\n"
-    "              [--remote ADDRESS,NAME]... [--no-remotes] [--name NAME]\n";
+    "              [--remote ADDRESS,NAME]... [--no-remotes] [--name NAME]\n"
+    "              [--transcript]\n";
 
 int Usage(const char* why) {
   std::fprintf(stderr, "modsim: %s\n%s", why, kUsage);
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   std::vector<Port> ports;
   vmod::Options opt;
   bool own_remotes = false;
+  bool transcript = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -75,6 +81,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (a == "--transcript") {
+      transcript = true;
+      continue;
     }
     if (a == "--no-remotes") {
       opt.remotes.clear();
@@ -138,8 +148,32 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
 
+  // One printer per module; each line is one write, so lines never mix.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> printers;
+  if (transcript) {
+    for (auto& m : modules) {
+      printers.emplace_back([&stop, module = m.get()] {
+        std::size_t printed = 0;
+        while (!stop) {
+          // Woken by every change of the transcript; the bound only lets the
+          // loop see the stop flag.
+          module->WaitFor([&](const vmod::Transcript& t) { return t.commands.size() > printed; },
+                          std::chrono::milliseconds(250));
+          const vmod::Transcript t = module->GetTranscript();
+          for (; printed < t.commands.size(); ++printed) {
+            std::printf("%s %s\n", module->ComName().c_str(), t.commands[printed].line.c_str());
+          }
+        }
+      });
+    }
+  }
+
   int sig = 0;
   sigwait(&set, &sig);
+  stop = true;
+  for (std::thread& p : printers) p.join();
   for (auto& m : modules) m->Stop();
   return 0;
 }

@@ -23,6 +23,11 @@
 //   'Q'               bytes the slave holds unread (one 32-bit value)
 //   'M'               DTR and RTS as last set through the modem-line shim
 //                     (two 32-bit values, 0xFFFFFFFF when never set)
+//   'F' ms            CTS low for `ms` milliseconds (one 32-bit value), then
+//                     up again; 0 raises it now. The shim reports it to the
+//                     port, and while it is low a port with CTS output flow
+//                     (CRTSCTS) cannot send: the peer stops the terminal's
+//                     output, as a UART holds its transmitter
 //   'C'               close the line: hang up and remove the link, before
 //                     the reply (so the next line of that name, which may
 //                     get the same pty, is never unlinked by this one)
@@ -46,6 +51,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <set>
 #include <sstream>
 #include <string>
@@ -157,6 +163,11 @@ class Line {
       case 'T': return Settings();
       case 'Q': return Queued();
       case 'M': return ModemLines();
+      case 'F': {
+        uint32_t ms = 0;
+        if (body.size() == 4) memcpy(&ms, body.data(), 4);
+        return Reply(sock_, HoldCts(ms));
+      }
       case 'C': Close(); return Reply(sock_, true);
       default: return Reply(sock_, false);
     }
@@ -184,7 +195,47 @@ class Line {
     if (end_ != nullptr) end_->Hangup();
   }
 
+  bool HoldCts(uint32_t ms) {
+    if (end_ == nullptr) return false;
+    EndHold();
+    if (ms == 0) return true;
+    hold_fd_ = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (hold_fd_ < 0) return false;
+    struct termios t;
+    if (tcgetattr(hold_fd_, &t) == 0 && (t.c_cflag & CRTSCTS) != 0) tcflow(hold_fd_, TCOOFF);
+    NoteCts(0);
+    hold_thread_ = std::thread([this, ms] {
+      std::unique_lock<std::mutex> lock(hold_mutex_);
+      hold_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return hold_cancel_; });
+      lock.unlock();
+      tcflow(hold_fd_, TCOON);
+      NoteCts(1);
+      close(hold_fd_);
+      hold_fd_ = -1;
+    });
+    return true;
+  }
+
+  // Raises CTS now if a hold is under way.
+  void EndHold() {
+    if (!hold_thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(hold_mutex_);
+      hold_cancel_ = true;
+    }
+    hold_cv_.notify_all();
+    hold_thread_.join();
+    hold_cancel_ = false;
+  }
+
+  // Tells the shim (through the modem log) what CTS reads as.
+  void NoteCts(int up) {
+    if (g_modem_log.empty()) return;
+    std::ofstream(g_modem_log, std::ios::app) << slave_ << " CTS=" << up << "\n";
+  }
+
   void Close() {
+    EndHold();
     Hangup();
     if (!link_.empty()) RemoveLink(link_, slave_);
     link_.clear();
@@ -221,6 +272,11 @@ class Line {
   }
 
   int sock_;
+  std::thread hold_thread_;  // raises CTS when the hold ends
+  std::mutex hold_mutex_;
+  std::condition_variable hold_cv_;
+  bool hold_cancel_ = false;
+  int hold_fd_ = -1;  // the terminal, for its output flow, during a hold
   std::unique_ptr<PtyEnd> end_;  // the line, once opened
   std::string slave_;
   std::string link_;

@@ -7,10 +7,13 @@
  * EscapeCommFunction, and its WaitCommEvent ends at once (or spins) instead of
  * waiting. Where the real ioctl fails with ENOTTY on a terminal, this answers
  * instead: DTR and RTS are remembered per terminal (both on at first, as a
- * serial driver raises them on open), CTS, DSR and DCD read as asserted.
+ * serial driver raises them on open), DSR and DCD read as asserted.
  *
  * With COMWIRE_MODEM_LOG set, every change of DTR or RTS appends a line
- * "<terminal> DTR=<0|1> RTS=<0|1>" to that file, for the test's peer to read.
+ * "<terminal> DTR=<0|1> RTS=<0|1>" to that file, for the test's peer to read,
+ * and CTS reads as the test's peer last wrote it there, in a line
+ * "<terminal> CTS=<0|1>" (the peer also stops the terminal's output while
+ * CTS is low, see line_peer.cpp).
  * Everything else passes through untouched.
  */
 #define _GNU_SOURCE
@@ -51,6 +54,25 @@ static void log_change(int fd, int bits) {
   close(out);
 }
 
+/* 0 when the modem log's last CTS line for the terminal behind `fd` says
+ * CTS is low, else TIOCM_CTS. */
+static int cts_bit(int fd) {
+  const char *log = getenv("COMWIRE_MODEM_LOG");
+  if (log == NULL || *log == '\0') return TIOCM_CTS;
+  char name[128];
+  if (ttyname_r(fd, name, sizeof name) != 0) return TIOCM_CTS;
+  FILE *in = fopen(log, "re");
+  if (in == NULL) return TIOCM_CTS;
+  int bit = TIOCM_CTS;
+  char line[192], tty[128];
+  int up;
+  while (fgets(line, sizeof line, in) != NULL) {
+    if (sscanf(line, "%127s CTS=%d", tty, &up) == 2 && strcmp(tty, name) == 0) bit = up ? TIOCM_CTS : 0;
+  }
+  fclose(in);
+  return bit;
+}
+
 /* The remembered lines of the terminal behind `fd`, or NULL when the table
  * is full. Called with the mutex held. */
 static int *line_bits(dev_t device) {
@@ -79,7 +101,7 @@ static int answer(int fd, unsigned long request, int *arg) {
   const int before = *bits;
   const int settable = TIOCM_DTR | TIOCM_RTS;
   switch (request) {
-    case TIOCMGET: *arg = *bits | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR; break;
+    case TIOCMGET: *arg = *bits | cts_bit(fd) | TIOCM_DSR | TIOCM_CAR; break;
     case TIOCMSET: *bits = *arg & settable; break;
     case TIOCMBIS: *bits |= *arg & settable; break;
     case TIOCMBIC: *bits &= ~(*arg & settable); break;

@@ -14,7 +14,11 @@ ManualOpenRecorder* g_recorder = nullptr;
 QString FindUserManual(const QString& current_dir, const QString& program_dir) {
   const QString candidates[] = {
       QDir(current_dir).absoluteFilePath(kManualName),
+#if defined(_WIN32)
+      QDir(program_dir).absoluteFilePath(kManualName),
+#else
       QDir(program_dir).absoluteFilePath(QStringLiteral("../share/doc/vatrolink/") + kManualName),
+#endif
   };
   for (const QString& path : candidates) {
     const QFileInfo file(path);

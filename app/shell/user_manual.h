@@ -3,7 +3,8 @@
 //
 // The copy in the current directory comes first, as the program always did;
 // then the one installed with the program, share/doc/vatrolink/ beside its
-// bin/ folder (in a build tree the build puts its copy there too). Without
+// bin/ folder (in a build tree the build puts its copy there too; on Windows
+// the copy beside the program). Without
 // any copy, or without a viewer, nothing happens and nothing is shown.
 #pragma once
 

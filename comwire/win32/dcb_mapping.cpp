@@ -40,7 +40,7 @@ void KeepCharacterFormat(DCB& dcb, const DCB& from) {
   dcb.Parity = from.Parity;
 }
 
-COMMTIMEOUTS LineTimeouts() {
+COMMTIMEOUTS LineTimeouts(uint32_t baud) {
   COMMTIMEOUTS t{};
   // A read asks for the bytes ClearCommError reported and ends as soon as
   // they are in; it never waits more than a second for bytes that are not
@@ -48,8 +48,8 @@ COMMTIMEOUTS LineTimeouts() {
   t.ReadIntervalTimeout = MAXDWORD;
   t.ReadTotalTimeoutMultiplier = 0;
   t.ReadTotalTimeoutConstant = 1000;
-  t.WriteTotalTimeoutMultiplier = 0;  // 0 and 0: no write time-out
-  t.WriteTotalTimeoutConstant = 0;
+  t.WriteTotalTimeoutMultiplier = baud != 0 ? 19200 / baud : 0;  // whole ms per byte
+  t.WriteTotalTimeoutConstant = 1000;
   return t;
 }
 

@@ -17,9 +17,10 @@ void ApplyLineSettings(DCB& dcb, const PortSettings& s);
 void KeepCharacterFormat(DCB& dcb, const DCB& from);
 
 // Reads end when the bytes asked for are in, or after a second (the receive
-// thread asks only for what ClearCommError reports waiting); writes have no
-// time-out: they wait for the line's flow control as long as it holds them,
-// and Stop ends them.
-COMMTIMEOUTS LineTimeouts();
+// thread asks only for what ClearCommError reports waiting). A write may take
+// a second plus 19200/baud ms per byte (2 at 9600, 16 at 1200, 0 from 38400
+// up); a write that the line's flow control holds longer ends short, and the
+// command it carried is dropped rather than sent late.
+COMMTIMEOUTS LineTimeouts(uint32_t baud);
 
 }  // namespace comwire

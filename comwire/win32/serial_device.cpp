@@ -3,7 +3,7 @@
 // The receive thread sleeps in WaitForMultipleObjects on the stop event, the
 // kick event and an overlapped WaitCommEvent for EV_RXCHAR, then reads what
 // ClearCommError reports waiting. Writes are overlapped too and wait for
-// their end or for Stop. Nothing polls.
+// their end, their time-out or Stop. Nothing polls.
 #if defined(__MINGW32__)
 #include <pthread.h>
 #endif
@@ -144,7 +144,7 @@ bool Open(Device& d, const PortSettings& s, gComOpenError& why) {
   }
   SetupComm(d.handle, kQueueSize, kQueueSize);
   PurgeComm(d.handle, kPurgeAll);
-  COMMTIMEOUTS timeouts = LineTimeouts();
+  COMMTIMEOUTS timeouts = LineTimeouts(s.baud);
   SetCommTimeouts(d.handle, &timeouts);
 
   DCB dcb = d.saved;
@@ -237,22 +237,26 @@ int32_t Read(Device& d, uint8_t* into, uint32_t max) {
 }
 
 bool WriteAll(Device& d, const uint8_t* data, uint32_t length) {
-  uint32_t done = 0;
-  while (done < length) {
-    ResetEvent(d.write_request.hEvent);
-    if (!WriteFile(d.handle, data + done, length - done, nullptr, &d.write_request) &&
-        GetLastError() != ERROR_IO_PENDING) {
-      return false;
-    }
-    // The driver holds the write as long as the line's flow control does.
-    HANDLE handles[2] = {d.stop_event, d.write_request.hEvent};
-    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
-      EndRequest(d, d.write_request);  // the request must not outlive the close
-      return false;
-    }
-    DWORD written = 0;
-    if (!GetOverlappedResult(d.handle, &d.write_request, &written, FALSE) || written == 0) return false;
-    done += written;
+  if (length == 0) return true;
+  ResetEvent(d.write_request.hEvent);
+  if (!WriteFile(d.handle, data, length, nullptr, &d.write_request) && GetLastError() != ERROR_IO_PENDING) {
+    return false;
+  }
+  // The driver holds the write while the line's flow control does, up to
+  // the write time-out.
+  HANDLE handles[2] = {d.stop_event, d.write_request.hEvent};
+  if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+    EndRequest(d, d.write_request);  // the request must not outlive the close
+    return false;
+  }
+  DWORD written = 0;
+  const bool ended = GetOverlappedResult(d.handle, &d.write_request, &written, FALSE) != 0;
+  if (!ended || written < length) {
+    // Timed out (the request ends short, as a success on Windows and as
+    // ERROR_SEM_TIMEOUT under Wine) or failed: what the driver still holds
+    // of it must not reach the device once the line frees up.
+    PurgeComm(d.handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    return false;
   }
   if (!d.rts_raised) {
     // RTS goes up once the first write has left, so that a line opened with

@@ -22,7 +22,7 @@ status=0
 
 mkfifo "$dir/out"
 "$modsim" --port COM5 --port "auto,Other One,00-11-22-33-44-55" --baud 5 --flow off \
-  --name "Shell Test" >"$dir/out" &
+  --name "Shell Test" --transcript >"$dir/out" &
 pid=$!
 exec 3<"$dir/out"
 read -r -t 10 -u 3 first
@@ -50,6 +50,15 @@ ask() {  # port, line, expected answer
 ask COM5 'ATN?' $'ATN?\r\r\nShell Test\r\nOK\r\n'
 ask COM5 'ATB?' $'ATB?\r\r\n'"$address"$'\r\nOK\r\n'
 ask "$auto" 'ATN?' $'ATN?\r\r\nOther One\r\nOK\r\n'
+
+# --transcript: each module's command lines, in order per module.
+transcript=()
+for i in 1 2 3; do
+  read -r -t 10 -u 3 line || { echo "transcript ends after: ${transcript[*]}"; exit 1; }
+  transcript+=("$line")
+done
+printf '%s\n' "${transcript[@]}" | grep -x 'COM5 .*' | tr '\n' '|' | grep -qx 'COM5 ATN?|COM5 ATB?|' &&
+  printf '%s\n' "${transcript[@]}" | grep -qx "$auto ATN?" || { echo "transcript: ${transcript[*]}"; exit 1; }
 
 kill -TERM "$pid"
 wait "$pid"

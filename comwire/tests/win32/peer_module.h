@@ -90,6 +90,10 @@ class PtyModule {
     return Request('Q', "", &reply) && reply.size() == 4 ? static_cast<int>(Word(reply, 0)) : -1;
   }
 
+  // CTS low for `ms` milliseconds, then up again (0: up now). While it is
+  // low a port with CTS output flow cannot send.
+  bool HoldCts(uint32_t ms) { return Request('F', Words({ms})); }
+
   ModemLines Lines() {
     std::string reply;
     ModemLines lines;

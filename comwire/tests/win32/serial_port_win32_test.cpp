@@ -92,4 +92,39 @@ TEST_F(PortTest, PortsAboveNineOpenThroughTheDeviceNamespace) {
   EXPECT_EQ(ReadAll(4), "OK\r\n");
 }
 
+// A write that CTS holds past its time-out (a second plus 19200/baud ms per
+// byte) is dropped: when CTS comes up the module gets the next command, not
+// the stale one. CTS stays low half a second past the stale write's
+// time-out, which the next write's own time-out outlasts; so a missing
+// per-byte allowance at 1200 baud loses the next write too.
+TEST_F(PortTest, WriteHeldByCtsPastItsTimeOutIsDropped) {
+  struct Case {
+    uint32_t baud;
+    uint32_t stale_size;
+  } cases[] = {{9600, 10}, {1200, 60}};
+  auto write = [](const std::string& bytes) {
+    return gComWrite(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baud);
+    ASSERT_EQ(Open("COM7", 6, c.baud), 1);
+    ASSERT_TRUE(module.Line().cts_flow);
+    const uint32_t stale_time_out = 1000 + 19200 / c.baud * c.stale_size;
+    ASSERT_TRUE(module.HoldCts(stale_time_out + 500));
+    if (UnderWine()) {  // the shim reports the held line (Wine opens a port twice)
+      HANDLE second = CreateFileA("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      DWORD status = MS_CTS_ON;
+      EXPECT_TRUE(GetCommModemStatus(second, &status));
+      EXPECT_EQ(status & MS_CTS_ON, 0u);
+      CloseHandle(second);
+    }
+    const std::string stale = "ATN=" + std::string(c.stale_size - 5, 'S') + "\r";
+    const std::string next = "AT\r";
+    ASSERT_EQ(write(stale), 1);
+    ASSERT_TRUE(WaitUntil([&] { return write(next) == 1; }));  // once the first is under way
+    EXPECT_EQ(module.Receive(next.size(), static_cast<int>(stale_time_out) + 3000), next);
+    gComClose();
+  }
+}
+
 }  // namespace
