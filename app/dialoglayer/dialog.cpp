@@ -147,12 +147,15 @@ void DataExchange::Text(int id, QString& value, int max_chars) {
 
 void DataExchange::Text(int id, char* buffer, std::size_t capacity, int max_chars) {
   if (buffer == nullptr || capacity == 0) return;
-  QString value;
   // The buffers hold what the module reported: decoded as every page
   // decodes it (UTF-8 where valid, else Latin-1).
-  if (!fetching_) value = QString::fromStdString(DecodeDeviceText(buffer, strnlen(buffer, capacity)));
+  const QString reported = QString::fromStdString(DecodeDeviceText(buffer, strnlen(buffer, capacity)));
+  QString value = fetching_ ? QString() : reported;
   Text(id, value, max_chars);
   if (!fetching_) return;
+  // Text the user left as it was keeps the module's own bytes: a Latin-1 name
+  // is not rewritten as UTF-8 by a Save Setting that did not touch it.
+  if (value == reported) return;
   QByteArray utf8 = value.toUtf8();
   std::size_t n = std::min<std::size_t>(std::size_t(utf8.size()), capacity - 1);
   // Do not cut a multi-byte character in half.

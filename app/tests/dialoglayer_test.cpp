@@ -110,6 +110,16 @@ TEST(Dialog, ExchangesDataOnlyWhenAsked) {
   edit->setText(QString::fromUtf8("1234567\xC3\xA9"));
   dialog.Fetch();
   EXPECT_STREQ(dialog.pin, "1234567");
+  // Text shown and left as it was keeps its bytes (here Latin-1, shown as
+  // "Caf\u00e9"); an edit is stored as UTF-8.
+  std::strcpy(dialog.pin, "Caf\xE9");
+  dialog.Push();
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Caf\xC3\xA9"));
+  dialog.Fetch();
+  EXPECT_STREQ(dialog.pin, "Caf\xE9");
+  edit->setText(QString::fromUtf8("Caf\xC3\xA9!"));
+  dialog.Fetch();
+  EXPECT_STREQ(dialog.pin, "Caf\xC3\xA9!");
 }
 
 // Every single-line edit keeps one line without control characters, however
