@@ -10,7 +10,10 @@ constexpr const char* kParityNames[] = {"none", "odd", "even"};
 
 std::string ListedRatesText() {
   std::string text;
-  for (uint32_t rate : kListedRates) text += (text.empty() ? "" : " ") + std::to_string(rate);
+  for (uint32_t rate : kListedRates) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(rate);
+  }
   return text;
 }
 
