@@ -124,6 +124,13 @@ std::vector<std::string> Transcript::Lines() const {
   return out;
 }
 
+std::optional<uint32_t> Transcript::GapAfter(const std::string& line) const {
+  for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
+    if (commands[i].line == line) return commands[i + 1].tick - commands[i].tick;
+  }
+  return std::nullopt;
+}
+
 bool IsCharKey(char key) { return Find(key) && Find(key)->values[0] != '\0'; }
 bool IsTextKey(char key) { return Find(key) && Find(key)->values[0] == '\0'; }
 

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,9 @@ struct Transcript {
   std::size_t Count(const std::string& line) const;
   // Command lines only, in order.
   std::vector<std::string> Lines() const;
+  // Ticks from the first command `line` to the command after it; nullopt when
+  // there is no such pair.
+  std::optional<uint32_t> GapAfter(const std::string& line) const;
 };
 
 class VirtualModule {

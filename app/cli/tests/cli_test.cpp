@@ -61,12 +61,9 @@ class CliTest : public wiretest::WireFixture {
   }
   // Ticks between command `from` and the next one at module `index`.
   uint32_t GapAfter(const std::string& from, int index = 0) const {
-    const vmod::Transcript t = modules_[index].GetTranscript();
-    for (std::size_t i = 0; i + 1 < t.commands.size(); ++i) {
-      if (t.commands[i].line == from) return t.commands[i + 1].tick - t.commands[i].tick;
-    }
-    ADD_FAILURE() << "no command after " << from;
-    return 0;
+    const std::optional<uint32_t> gap = modules_[index].GetTranscript().GapAfter(from);
+    if (!gap) ADD_FAILURE() << "no command after " << from;
+    return gap.value_or(0);
   }
 };
 
