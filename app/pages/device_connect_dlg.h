@@ -21,7 +21,7 @@ class QTimer;
 class CDeviceConnectDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceConnectDlg(QWidget* parent);
+  CDeviceConnectDlg(Session& session, QWidget* parent);
 
   // Adds one line to the device list.
   void AppendDeviceLine(const QString& line);
@@ -39,7 +39,7 @@ class CDeviceConnectDlg : public CPortPage {
 
   // Port Open's sequence runs without BusyFlag; BusyFlag is also set by an
   // operation of the window that holds the port (the line finder).
-  bool Busy() const override { return m_sequenceRunning || BusyFlag != 0; }
+  bool Busy() const override { return m_sequenceRunning || session_.BusyFlag != 0; }
   // The inquiry's wait ends at once: nothing more can come from the port.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
 

@@ -16,8 +16,8 @@ namespace {
 // The module numbers the devices of its inquiry 1 to 8.
 constexpr int kMaxDeviceNumber = 8;
 
-void EndBusy() {
-  BusyFlag = 0;
+void EndBusy(Session& session) {
+  session.BusyFlag = 0;
   dlg::SyncBusyCursors();
 }
 
@@ -35,7 +35,7 @@ void CDeviceConnectDlg::OnConnect() {
   const SequenceGuard guard(*this);
   const PageVisit visit;
   const char saved_atq = CurrentSettings.ATQ;
-  BusyFlag = 1;
+  session_.BusyFlag = 1;
   dlg::SyncBusyCursors();
   if (Connected == 0) {
     Connect(number, saved_atq, visit);
@@ -46,28 +46,28 @@ void CDeviceConnectDlg::OnConnect() {
 
 void CDeviceConnectDlg::Connect(int number, char saved_atq, const PageVisit& visit) {
   const int connected = ConnectToDevice(number, saved_atq);
-  if (visit.Left()) return EndBusy();
-  if (connected != 0 && PortOpenFlag != 0) {
+  if (visit.Left()) return EndBusy(session_);
+  if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
-    if (PauseOnPage(visit, 1100) == 0) return EndBusy();
+    if (PauseOnPage(visit, 1100) == 0) return EndBusy(session_);
   }
   ClosedUnderneath();
-  EndBusy();
+  EndBusy(session_);
   dlg::MessageBox(this, connected != 0 ? QStringLiteral(" Connect Success ") : QStringLiteral(" Connect Fail"));
 }
 
 void CDeviceConnectDlg::Disconnect(char saved_atq, const PageVisit& visit) {
   const int disconnected = DisconnectFromDevice(visit, saved_atq);
-  if (visit.Left()) return EndBusy();
+  if (visit.Left()) return EndBusy(session_);
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.
     Connected = 0;
     EnterState(State::kDisconnected);
   }
   ClosedUnderneath();
-  EndBusy();
+  EndBusy(session_);
   dlg::MessageBox(this, disconnected != 0 ? QStringLiteral(" Disconnect Success ")
                                           : QStringLiteral(" Disconnect Fail "));
 }

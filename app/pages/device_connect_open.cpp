@@ -13,11 +13,11 @@ void CDeviceConnectDlg::OnPortOpen() {
   if (Busy()) return;
   Fetch();
   ClearDeviceList();
-  if (PortOpenFlag != 0) {
+  if (session_.PortOpenFlag != 0) {
     // Also when connected: the module is not told, it stays in data mode.
     gComClose();
     Connected = 0;
-    PortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
     EnterState(State::kClosed);
     Push();
     return;
@@ -30,13 +30,13 @@ void CDeviceConnectDlg::OnPortOpen() {
 
   if (PrepareMasterModule(visit) == 0 || visit.Left()) return FailOpen(visit);
   const uint8_t wanted = ModuleFlowFlags();
-  if (PortSelection.flowFlags != wanted) {
+  if (session_.PortSelection.flowFlags != wanted) {
     CheckFlowRadios(*this, ids_, wanted);
-    PortSelection.flowFlags = wanted;
-    if (ReopenPort(PortSelection, PortOpenFlag, visit) == 0) return FailOpen(visit);
+    session_.PortSelection.flowFlags = wanted;
+    if (ReopenPort(session_, session_.PortSelection, session_.PortOpenFlag, visit) == 0) return FailOpen(visit);
   }
   // The module's port went away in the last pause: it was not opened.
-  if (PortOpenFlag == 0) return FailOpen(visit);
+  if (session_.PortOpenFlag == 0) return FailOpen(visit);
   ConfirmedSettings = CurrentSettings;
   EnterState(State::kOpen);
   Push();
@@ -47,7 +47,7 @@ void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
   if (visit.Left()) return;
   gComClose();
   DelayWithMessages(200);
-  PortOpenFlag = 0;
+  session_.PortOpenFlag = 0;
   EnterState(State::kClosed);
   Push();
   dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));

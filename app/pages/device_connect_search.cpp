@@ -30,11 +30,11 @@ void CDeviceConnectDlg::OnSearchDevices() {
   ClearDeviceList();
   const char saved_atq = CurrentSettings.ATQ;
   const ModuleSettings snapshot = CurrentSettings;
-  BusyFlag = 1;
+  session_.BusyFlag = 1;
   dlg::SyncBusyCursors();
 
-  const auto stop = [] {
-    BusyFlag = 0;
+  const auto stop = [this] {
+    session_.BusyFlag = 0;
     dlg::SyncBusyCursors();
   };
   switch (PrepareInquiry(visit, saved_atq, snapshot)) {

@@ -32,7 +32,7 @@ class QComboBox;
 class CDeviceParingDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceParingDlg(QWidget* parent);
+  CDeviceParingDlg(Session& session, QWidget* parent);
 
   // Refills both COM lists from the machine's serial ports (or from `ports`).
   void FillBothPortLists();
@@ -45,7 +45,9 @@ class CDeviceParingDlg : public CPortPage {
   // left to end it, which then takes its failure path.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
   void ShowRemovedPorts() override;
-  bool Busy() const override { return MasterSequenceRunning != 0 || SlaveSequenceRunning != 0 || BusyFlag != 0; }
+  bool Busy() const override {
+    return MasterSequenceRunning != 0 || SlaveSequenceRunning != 0 || session_.BusyFlag != 0;
+  }
 
   // Button handlers.
   void OnMasterPortOpen();
@@ -126,7 +128,7 @@ class CDeviceParingDlg : public CPortPage {
   // and on failure the retry message.
   void EndGroupOpen(const Group& group, bool succeeded);
   // The library port holds the device of the group's module.
-  static bool HoldsLibraryPort(const Group& group);
+  bool HoldsLibraryPort(const Group& group) const;
   // Reads the group's COM, baud and parity lists into its line.
   static PortLineSettings& ReadGroupLine(const Group& group);
 

@@ -27,15 +27,15 @@ PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) {
   return line;
 }
 
-bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) {
+bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) const {
   return gComStatus() != 0 &&
-         std::strncmp(LastOpenedPortName(), group.line.portName, sizeof group.line.portName) == 0;
+         std::strncmp(session_.LastOpen.openedPort, group.line.portName, sizeof group.line.portName) == 0;
 }
 
 void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   const Group g = GroupOf(side);
   // One open sequence at a time, and none while a pairing uses the port.
-  if (g.other_running != 0 || BusyFlag != 0) return;
+  if (g.other_running != 0 || session_.BusyFlag != 0) return;
   // The group's own open runs: its first click closed the group, the next
   // ones wait for the open to unwind.
   if (g.running != 0 && g.open_flag == 0) return;
@@ -63,9 +63,9 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     gComClose();
     if (PauseOnPage(visit, 200) == 0) return;
   }
-  if (OpenLine(line) == 0) {
+  if (OpenLine(session_.LastOpen, line) == 0) {
     char why[512];
-    DescribeOpenFailure(why, sizeof why);
+    DescribeOpenFailure(session_.LastOpen, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return;
   }

@@ -8,7 +8,7 @@
 #include "message_box.h"
 
 void CDeviceParingDlg::OnParing() {
-  if (BusyFlag != 0) return;
+  if (session_.BusyFlag != 0) return;
   const PageVisit visit;
   Fetch();
   // The ATB field holds 14 characters: a longer box is refused before
@@ -31,16 +31,16 @@ void CDeviceParingDlg::OnParing() {
   }
   Push();
 
-  BusyFlag = 1;
+  session_.BusyFlag = 1;
   dlg::SyncBusyCursors();
   EnterParingState(ParingState::kRunning);
   const PairLines lines{ReadGroupLine(GroupOf(PairSide::kMaster)), ReadGroupLine(GroupOf(PairSide::kSlave))};
-  const int paired = RunPairingSteps(lines, MasterSettings, SlaveSettings, visit);
+  const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, visit);
   // The page was left: it has been reset, the port closed and BusyFlag cleared.
   if (visit.Left()) return;
   // A module whose port went away meanwhile has closed its group.
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
-  BusyFlag = 0;
+  session_.BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QLatin1String(paired != 0 ? "Paring Success" : "Paring Fail"));
 }

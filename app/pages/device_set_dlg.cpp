@@ -97,8 +97,8 @@ std::span<const Row> RowsOf(CDeviceSetDlg::State state) {
 
 }  // namespace
 
-CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
-    : CPortPage(res::Template(IDD_DEVICE_SET), parent, kPortGroupIds, kSettingsPortOpenError) {
+CDeviceSetDlg::CDeviceSetDlg(Session& session, QWidget* parent)
+    : CPortPage(session, res::Template(IDD_DEVICE_SET), parent, kPortGroupIds, kSettingsPortOpenError) {
   m_baudList = ItemAs<QComboBox>(IDC_BAUD_LIST);
   m_parityList = ItemAs<QComboBox>(IDC_PARITY_LIST);
   m_log = ItemAs<QTextEdit>(IDC_LOG);
@@ -144,7 +144,7 @@ void CDeviceSetDlg::DoDataExchange(dlg::DataExchange& dx) {
 }
 
 void CDeviceSetDlg::OnShowChanged(bool) {
-  EnterState(PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
   ApplyPortSelection();
   devset::TextToMember(m_deviceAddress, CurrentSettings.ATB);
   devset::TextToMember(m_deviceName, CurrentSettings.ATN);
@@ -164,10 +164,10 @@ void CDeviceSetDlg::EnterRunningState(State running) {
 void CDeviceSetDlg::LeaveRunningState(const char* message) {
   // The port as it is now: a reopen may have failed, or the user left the
   // page and the main window closed it.
-  EnterState(PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
   SetSequenceStepHook(nullptr, nullptr);
   WaitNotice()->End();
-  BusyFlag = 0;
+  session_.BusyFlag = 0;
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }

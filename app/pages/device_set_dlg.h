@@ -22,7 +22,7 @@ class BitmapButton;
 class CDeviceSetDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceSetDlg(QWidget* parent);
+  CDeviceSetDlg(Session& session, QWidget* parent);
   ~CDeviceSetDlg() override;
 
   // Puts CurrentSettings into the controls and the shared port state.
@@ -38,7 +38,7 @@ class CDeviceSetDlg : public CPortPage {
   // The page runs one exchange with the module at a time: the read after
   // Port Open, a Transmit, Save Setting or Factory Reset.
   static bool ExchangeRunning();
-  bool Busy() const override { return ExchangeRunning() || BusyFlag != 0; }
+  bool Busy() const override { return ExchangeRunning() || session_.BusyFlag != 0; }
 
   // Button handlers.
   void OnPortOpenClose();

@@ -10,7 +10,8 @@ void CDeviceSetDlg::SaveSettingsFile() {
   if (ExchangeRunning()) return;
   Fetch();
   FileSettings = CurrentSettings;
-  ApplyLineChoices(FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex());
+  ApplyLineChoices(FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex(),
+                   session_.PortSelection);
   // The texts as the edits show them; '-' stays.
   devset::MemberToText(FileSettings, "ATB", m_deviceAddress, false);
   devset::MemberToText(FileSettings, "ATN", m_deviceName, false);

@@ -13,7 +13,7 @@ void CDeviceSetDlg::OnSaveSetting() {
   if (devset::SequenceScope::Running()) return;
   devset::SequenceScope scope;
   const PageVisit visit;
-  BusyFlag = 1;
+  session_.BusyFlag = 1;
   Fetch();
   EnterRunningState(State::kSaving);
 
@@ -21,12 +21,12 @@ void CDeviceSetDlg::OnSaveSetting() {
   devset::MemberToText(w, "ATN", m_deviceName, false);
   devset::MemberToText(w, "ATP", m_pinCode, false);
   devset::MemberToText(w, "ATD", m_bondedAddress, true);
-  ApplyLineChoices(w, m_baudList->currentIndex(), m_parityList->currentIndex());
+  ApplyLineChoices(w, m_baudList->currentIndex(), m_parityList->currentIndex(), session_.PortSelection);
   const SaveSettingLine line = {
       uint32_t(std::strtoul(dlg::SelectedText(m_baudList).toLatin1().constData(), nullptr, 10)),
       m_parityList->currentIndex()};
 
-  const int result = RunSaveSettingSteps(w, line, visit);
+  const int result = RunSaveSettingSteps(session_, w, line, visit);
 
   CurrentSettings = ConfirmedSettings;
   WriteSettingsFile(ConfirmedSettings);

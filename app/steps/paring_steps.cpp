@@ -58,7 +58,7 @@ int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
   return 1;
 }
 
-int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
+int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
                     const PageVisit& visit) {
   // Each address goes out inside the other module's "ATD=" line: one that
   // would end that line early is refused before anything is sent.
@@ -67,14 +67,14 @@ int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const 
       return 0;
     }
   }
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
+  if (session.PortOpenFlag != 0 || session.SecondPortOpenFlag != 0) gComClose();
   if (PauseOnPage(visit, 200) == 0) return 0;
-  if (OpenLine(lines.master) == 0) return 0;
+  if (OpenLine(session.LastOpen, lines.master) == 0) return 0;
   // A master that failed is left as it is and the slave is not contacted.
   if (SendBondedAddress(master, slave, false, visit) == 0) return 0;
   gComClose();
   if (visit.Left()) return 0;
   // Not tested: with no port open the slave's exchange fails with its own message.
-  OpenLine(lines.slave);
+  OpenLine(session.LastOpen, lines.slave);
   return SendBondedAddress(slave, master, true, visit);
 }

@@ -22,12 +22,12 @@ int WriteField(const ModuleSettings& w, const char* key) {
 // The module now listens at a new line setting: follow it. A failed open
 // ends the sequence with the port closed; so does leaving the page meanwhile,
 // without a message.
-int FollowLine(const PageVisit& visit) {
-  const int opened = ReopenPort(OpenedPortSettings.selection, PortOpenFlag, visit);
-  OpenedPortSettings.openFlag = PortOpenFlag;
+int FollowLine(Session& session, const PageVisit& visit) {
+  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, visit);
+  session.OpenedPortSettings.openFlag = session.PortOpenFlag;
   if (opened == 0 && !visit.Left()) {
     char why[512];
-    DescribeOpenFailure(why, sizeof why);
+    DescribeOpenFailure(session.LastOpen, why, sizeof why);
     ShowMessageBox(kSettingsPortOpenError, MessageIcon::None, why);
   }
   return opened;
@@ -45,7 +45,7 @@ SettingKeys SettingKeys::All() {
 void SettingKeys::Add(const char* key) { bits_ |= 1u << FieldIndex(key); }
 bool SettingKeys::Has(const char* key) const { return (bits_ >> FieldIndex(key) & 1u) != 0; }
 
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
                         SettingKeys send, SettingKeys* acknowledged) {
   const bool master = w.ATR == '0';
   SettingKeys none;
@@ -109,29 +109,29 @@ int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, co
   // right after, so the port follows each of them.
   if (send.Has("ATL")) {
     if (visit.Left() || write("ATL") == 0) return 0;
-    if (line.baudRate != 0) PortSelection.baudRate = OpenedPortSettings.selection.baudRate = line.baudRate;
-    if (PauseOnPage(visit, 500) == 0 || FollowLine(visit) == 0) return 0;
+    if (line.baudRate != 0) session.PortSelection.baudRate = session.OpenedPortSettings.selection.baudRate = line.baudRate;
+    if (PauseOnPage(visit, 500) == 0 || FollowLine(session, visit) == 0) return 0;
     if (PauseOnPage(visit, 500) == 0) return 0;
   }
 
   if (send.Has("ATM")) {
     if (write("ATM") == 0) return 0;
     if (line.parityPosition >= 0 && line.parityPosition <= 2) {
-      PortSelection.parity = OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
+      session.PortSelection.parity = session.OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
     }
-    if (FollowLine(visit) == 0) return 0;
+    if (FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATK")) {
     if (visit.Left() || write("ATK") == 0) return 0;
-    OpenedPortSettings.selection.stopBits = PortSelection.stopBits;
-    if (FollowLine(visit) == 0) return 0;
+    session.OpenedPortSettings.selection.stopBits = session.PortSelection.stopBits;
+    if (FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATC")) {
     if (visit.Left() || write("ATC") == 0) return 0;
-    OpenedPortSettings.selection.flowFlags = PortSelection.flowFlags;
-    if (PauseOnPage(visit, 3000) == 0 || FollowLine(visit) == 0) return 0;
+    session.OpenedPortSettings.selection.flowFlags = session.PortSelection.flowFlags;
+    if (PauseOnPage(visit, 3000) == 0 || FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATQ")) {

@@ -37,7 +37,7 @@ class SequenceTest : public SettingsPageTest {
       probe_.faces = PageFaces();
       probe_.enabled = PageEnabled();
       probe_.notice_visible = page_->WaitNotice()->isVisible();
-      probe_.busy = BusyFlag != 0;
+      probe_.busy = session_->BusyFlag != 0;
       probe_.cursor = page_->cursor().shape();
       if (also) also();
     });
@@ -50,7 +50,7 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_EQ(PageFaces(), kOpenFaces);
     EXPECT_EQ(PageEnabled(), kOpenEnabled);
     EXPECT_FALSE(page_->WaitNotice()->isVisible());
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     dlg::SyncBusyCursors();
     EXPECT_NE(page_->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(std::memcmp(&CurrentSettings, &ConfirmedSettings, sizeof CurrentSettings), 0);
@@ -65,10 +65,10 @@ class SequenceTest : public SettingsPageTest {
   }
   void ExpectPortFollowsModule(uint32_t baud) {
     EXPECT_EQ(gComStatus(), 1);
-    EXPECT_EQ(PortOpenFlag, 1u);
+    EXPECT_EQ(session_->PortOpenFlag, 1u);
     EXPECT_TRUE(module_.LineMatches());
-    EXPECT_EQ(PortSelection.baudRate, baud);
-    EXPECT_EQ(OpenedPortSettings.selection.baudRate, baud);
+    EXPECT_EQ(session_->PortSelection.baudRate, baud);
+    EXPECT_EQ(session_->OpenedPortSettings.selection.baudRate, baud);
   }
 
   RunningProbe probe_;
@@ -214,11 +214,11 @@ TEST_F(SequenceTest, AFailedReopenEndsClosedAndPortOpenStartsAnew) {
   EXPECT_EQ(PageFaces(), kClosedFaces);
   EXPECT_EQ(PageEnabled(), kClosedEnabled);
   EXPECT_FALSE(page_->WaitNotice()->isVisible());
-  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(session_->BusyFlag, 0);
   EXPECT_EQ(ConfirmedSettings.ATL, '5');
   EXPECT_EQ(gComStatus(), 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
-  EXPECT_EQ(OpenedPortSettings.openFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
+  EXPECT_EQ(session_->OpenedPortSettings.openFlag, 0u);
   EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
 
   std::filesystem::create_symlink(module_.SlavePath(), link);
@@ -231,11 +231,11 @@ TEST_F(SequenceTest, SaveKeepsTheRateOfABaudCodeWithoutAListEntry) {
   s.ATL = '6';  // 230400
   StartModule(s);
   // The list offers no 230400: open by hand at the module's rate, then read.
-  std::strcpy(PortSelection.portName, kComName);
-  PortSelection.baudRate = 230400;
+  std::strcpy(session_->PortSelection.portName, kComName);
+  session_->PortSelection.baudRate = 230400;
   ASSERT_EQ(gComOpen(kComName, 8, 0, kStopOne, 230400, kFlowNone), 1);
-  PortOpenFlag = 1;
-  OpenedPortSettings = {PortSelection, 1};
+  session_->PortOpenFlag = 1;
+  session_->OpenedPortSettings = {session_->PortSelection, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
   ConfirmedSettings = CurrentSettings;
   page_->ShowModuleSettings();
@@ -292,9 +292,9 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
             "10100");
   // The port and the module agree on the new line.
   ExpectPortFollowsModule(115200);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
-  EXPECT_EQ(PortSelection.stopBits, kStopOne);
-  EXPECT_EQ(PortSelection.parity, 0);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(session_->PortSelection.stopBits, kStopOne);
+  EXPECT_EQ(session_->PortSelection.parity, 0);
   const vmod::Settings module = module_.CurrentSettings();
   EXPECT_EQ(module.ATN, "VATROHOST2");
   EXPECT_EQ(module.ATD, "00-00-00-00-00-00");
@@ -316,7 +316,7 @@ TEST_F(SequenceTest, FactoryResetWithoutAnAnswerKeepsThePortAndTheSettings) {
   ExpectEnded(" Factory Reset Fail !! ");
   EXPECT_EQ(std::memcmp(&read, &ConfirmedSettings, sizeof read), 0);
   ExpectPortFollowsModule(115200);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowNone);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowNone);
 }
 
 }  // namespace

@@ -80,13 +80,13 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   s.ATQ = '1';  // a silent module would be sent "ATQ0" first
   ASSERT_TRUE(StartModuleAt(0, s));
   ASSERT_TRUE(StartModuleAt(1));
-  PortLineSettings line = PortSelection;
+  PortLineSettings line = session_->PortSelection;
   line.baudRate = 115200;
-  PortSelection = line;
+  session_->PortSelection = line;
   std::snprintf(line.portName, sizeof line.portName, "%s", wiretest::kComNames[0]);
-  ASSERT_EQ(OpenLine(line), 1);
-  PortOpenFlag = 1;
-  OpenedPortSettings = {line, 1};
+  ASSERT_EQ(OpenLine(session_->LastOpen, line), 1);
+  session_->PortOpenFlag = 1;
+  session_->OpenedPortSettings = {line, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
   ConfirmedSettings = CurrentSettings;
   Module(0).ClearTranscript();
@@ -108,7 +108,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
     } else {
       *FieldIn(w, field) = c.value[0];
     }
-    EXPECT_EQ(RunSaveSettingSteps(w, SaveSettingLine{115200, 0}, visit), 0);
+    EXPECT_EQ(RunSaveSettingSteps(*session_, w, SaveSettingLine{115200, 0}, visit), 0);
     EXPECT_EQ(ui_.texts, std::vector<std::string>{" " + std::string(c.key) + " : Control Character in the Value !! "});
     EXPECT_EQ(Lines(0), std::vector<std::string>{});
   }
@@ -120,7 +120,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   std::strcpy(master.ATB, "1234\rATR1");
   PortLineSettings second = line;
   std::snprintf(second.portName, sizeof second.portName, "%s", wiretest::kComNames[1]);
-  EXPECT_EQ(RunPairingSteps(PairLines{line, second}, master, slave, visit), 0);
+  EXPECT_EQ(RunPairingSteps(*session_, PairLines{line, second}, master, slave, visit), 0);
   EXPECT_EQ(ui_.texts, std::vector<std::string>{" ATD : Control Character in the Value !! "});
   EXPECT_EQ(Lines(0), std::vector<std::string>{});
   EXPECT_EQ(Lines(1), std::vector<std::string>{});
