@@ -20,6 +20,7 @@
 #include "module_settings.h"
 #include "module_steps.h"
 #include "paring_steps.h"
+#include "running_operation.h"
 #include "session.h"
 #include "portmap.h"
 #include "settings_file.h"
@@ -317,7 +318,7 @@ class Run {
       Close();
       return code;
     }
-    ConfirmedSettings = CurrentSettings;
+    session_.ConfirmedSettings = CurrentSettings;
     return kExitOk;
   }
 
@@ -453,8 +454,8 @@ class Run {
   // The commands of Save Setting that `send` picks for the working copy `w`,
   // in their order (a slave's "ATO" never goes; a silent module's "ATQ"
   // always does).
-  static std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) {
-    if (!send.Empty() && ConfirmedSettings.ATQ == '1') send.Add("ATQ");
+  std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) const {
+    if (!send.Empty() && session_.ConfirmedSettings.ATQ == '1') send.Add("ATQ");
     std::vector<std::string> keys;
     for (const char* key : kSaveSettingOrder) {
       if (send.Has(key) && (w.ATR == '0' || std::strcmp(key, "ATO") != 0)) keys.emplace_back(key);
@@ -496,9 +497,9 @@ class Run {
       Close();
       return code;
     }
-    ConfirmedSettings = CurrentSettings;
+    session_.ConfirmedSettings = CurrentSettings;
 
-    ModuleSettings w = ConfirmedSettings;
+    ModuleSettings w = session_.ConfirmedSettings;
     for (const NewValue& v : values) {
       if (v.field->is_text) {
         std::string value = v.value;
@@ -515,7 +516,7 @@ class Run {
       send = SettingKeys::All();
     } else {
       for (const NewValue& v : values) {
-        if (std::memcmp(FieldIn(w, *v.field), FieldIn(ConfirmedSettings, *v.field), v.field->width) != 0) {
+        if (std::memcmp(FieldIn(w, *v.field), FieldIn(session_.ConfirmedSettings, *v.field), v.field->width) != 0) {
           send.Add(v.field->key);
         }
       }
@@ -537,12 +538,13 @@ class Run {
     session_.PortSelection.stopBits = module_line.stopBits;
     session_.PortSelection.flowFlags = module_line.flowFlags;
 
-    session_.BusyFlag = 1;
+    RunningOperation save(session_, Operation::kSaveSetting, this);
+    save.ShowBusy();
     const PageVisit visit;
     SettingKeys acknowledged;
     const int done = RunSaveSettingSteps(session_, w, line, visit, send, &acknowledged);
-    session_.BusyFlag = 0;
-    CurrentSettings = ConfirmedSettings;
+    save.End();
+    CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
     const PortLineSettings now = session_.OpenedPortSettings.selection;
@@ -560,7 +562,7 @@ class Run {
       }
     }
     // Where the module listens now: at what it acknowledged.
-    report.line = LineOptions(ModuleLine(ConfirmedSettings, now));
+    report.line = LineOptions(ModuleLine(session_.ConfirmedSettings, now));
     ui_.ShowMessage(done != 0 ? " Success " : " Save Setting Fail !! ", MessageIcon::None, "");
     if (done != 0) Say(com + " now at " + LineText(now));
     return code;
@@ -569,11 +571,12 @@ class Run {
   int FactoryReset() {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
     ModuleSettings w = CurrentSettings;
-    session_.BusyFlag = 1;
+    RunningOperation reset(session_, Operation::kFactoryReset, this);
+    reset.ShowBusy();
     const PageVisit visit;
     const int done = RunFactoryResetSteps(session_, w, visit);
-    session_.BusyFlag = 0;
-    CurrentSettings = ConfirmedSettings = w;
+    reset.End();
+    CurrentSettings = session_.ConfirmedSettings = w;
     const int code = done != 0                                ? kExitOk
                      : session_.OpenedPortSettings.openFlag == 0 ? kExitPort
                                                                  : ExchangeFailure();
@@ -669,9 +672,10 @@ int Run::Pair() {
     if (side == PairSide::kMaster) session_.PortSelection.flowFlags = flow_flags;
   }
 
-  session_.BusyFlag = 1;
+  RunningOperation paring(session_, Operation::kParing, this);
+  paring.ShowBusy();
   const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], visit);
-  session_.BusyFlag = 0;
+  paring.End();
   int code = kExitOk;
   if (paired == 0) {
     // A reopen that failed leaves no port; the exchange after it has spoken
@@ -712,7 +716,6 @@ int RunCli(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kExitUsage;
   }
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-  std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
   Run run(args, out, err);
   return run.Dispatch();
 }

@@ -110,7 +110,6 @@ void CDeviceConnectDlg::OnShowChanged(bool) {
   // Shown or hidden, the page starts over: an operation of an earlier visit
   // has been ended by the leave (it only unwinds now) and holds nothing.
   m_inquiryLimit->stop();
-  m_sequenceRunning = false;
   Connected = 0;
   EnterState(State::kClosed);
   ApplyPortSelection();

@@ -24,7 +24,7 @@ void CDeviceConnectDlg::OnPortOpen() {
   }
 
   if (OpenSelectedPort() == 0) return;  // "Port open error!!" shown
-  const SequenceGuard guard(*this);
+  const RunningOperation read(session_, Operation::kRead, this);
   const PageVisit visit;
   EnterState(State::kOpening);
 
@@ -37,7 +37,7 @@ void CDeviceConnectDlg::OnPortOpen() {
   }
   // The module's port went away in the last pause: it was not opened.
   if (session_.PortOpenFlag == 0) return FailOpen(visit);
-  ConfirmedSettings = CurrentSettings;
+  session_.ConfirmedSettings = CurrentSettings;
   EnterState(State::kOpen);
   Push();
 }

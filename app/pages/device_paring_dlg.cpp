@@ -61,14 +61,14 @@ CDeviceParingDlg::Group CDeviceParingDlg::GroupOf(PairSide side) {
   if (side == PairSide::kMaster) {
     return {side,           kPortGroupIds,         IDC_MASTER_ADDRESS, IDC_MASTER_NAME,
             m_masterComList, m_masterBaudList,     m_masterParityList, m_slaveComList,
-            session_.PortOpenFlag, MasterSequenceRunning, MasterReady, session_.SecondPortOpenFlag,
-            SlaveSequenceRunning, MasterSettings,  session_.PortSelection, m_masterAddress,
+            session_.PortOpenFlag, MasterReady, session_.SecondPortOpenFlag,
+            MasterSettings,  session_.PortSelection, m_masterAddress,
             m_masterName,   "Master Role"};
   }
   return {side,           kSlaveGroupIds,       IDC_SLAVE_ADDRESS, IDC_SLAVE_NAME,
           m_slaveComList, m_slaveBaudList,      m_slaveParityList, m_masterComList,
-          session_.SecondPortOpenFlag, SlaveSequenceRunning, SlaveReady, session_.PortOpenFlag,
-          MasterSequenceRunning, SlaveSettings, m_slaveLine,       m_slaveAddress,
+          session_.SecondPortOpenFlag, SlaveReady, session_.PortOpenFlag,
+          SlaveSettings, m_slaveLine,       m_slaveAddress,
           m_slaveName,    "Slave Role"};
 }
 
@@ -111,8 +111,6 @@ void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {
 void CDeviceParingDlg::OnShowChanged(bool) {
   m_goneDuringOpen[0] = m_goneDuringOpen[1] = false;
   m_goneToShow[0] = m_goneToShow[1] = false;
-  MasterSequenceRunning = 0;
-  SlaveSequenceRunning = 0;
   MasterReady = 0;
   SlaveReady = 0;
   MasterSettings = CurrentSettings;
@@ -141,7 +139,7 @@ void CDeviceParingDlg::ForgetRemovedPorts(const std::vector<std::string>& com_na
     bool gone = false;
     for (const std::string& name : com_names) gone = gone || name == g.line.portName;
     if (!gone) continue;
-    if (g.running != 0) {
+    if (session_.Runs(Operation::kPairingOpen, &g.ids)) {
       m_goneDuringOpen[int(side)] = true;
       continue;
     }
@@ -160,7 +158,7 @@ void CDeviceParingDlg::ShowRemovedPorts() {
     shown = true;
   }
   // A pairing that runs sets the button at its end.
-  if (shown && session_.BusyFlag == 0) {
+  if (shown && !session_.Runs(Operation::kParing, this)) {
     EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   }
 }

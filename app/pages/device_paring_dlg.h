@@ -45,9 +45,6 @@ class CDeviceParingDlg : public CPortPage {
   // left to end it, which then takes its failure path.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
   void ShowRemovedPorts() override;
-  bool Busy() const override {
-    return MasterSequenceRunning != 0 || SlaveSequenceRunning != 0 || session_.BusyFlag != 0;
-  }
 
   // Button handlers.
   void OnMasterPortOpen();
@@ -83,8 +80,6 @@ class CDeviceParingDlg : public CPortPage {
   const PortLineSettings& SlaveLine() const { return m_slaveLine; }
 
   // Page state.
-  uint32_t MasterSequenceRunning = 0;
-  uint32_t SlaveSequenceRunning = 0;
   uint32_t MasterReady = 0;
   uint32_t SlaveReady = 0;
   ModuleSettings MasterSettings{};
@@ -101,10 +96,8 @@ class CDeviceParingDlg : public CPortPage {
     QComboBox* parity;
     QComboBox* other_com;
     uint32_t& open_flag;
-    uint32_t& running;
     uint32_t& ready;
     const uint32_t& other_open_flag;
-    const uint32_t& other_running;
     ModuleSettings& settings;
     PortLineSettings& line;
     QString& address;

@@ -34,11 +34,11 @@ bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) const {
 
 void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   const Group g = GroupOf(side);
-  // One open sequence at a time, and none while a pairing uses the port.
-  if (g.other_running != 0 || session_.BusyFlag != 0) return;
-  // The group's own open runs: its first click closed the group, the next
-  // ones wait for the open to unwind.
-  if (g.running != 0 && g.open_flag == 0) return;
+  // One operation at a time: none while the other group opens or a pairing
+  // uses the port. The group's own open runs: its first click closes the
+  // group, the next ones wait for the open to unwind.
+  const bool own_open = session_.Runs(Operation::kPairingOpen, &g.ids);
+  if (session_.OperationRunning() && !(own_open && g.open_flag != 0)) return;
   const PageVisit visit;
   Fetch();
   if (g.open_flag != 0) {
@@ -70,7 +70,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     return;
   }
   m_goneDuringOpen[int(side)] = false;
-  g.running = 1;
+  RunningOperation open(session_, Operation::kPairingOpen, &g.ids);
   g.open_flag = 1;
   EnterGroupState(side, GroupState::kOpening);
 
@@ -83,7 +83,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     g.line.flowFlags = flow_flags;
     CheckFlowRadios(*this, g.ids, flow_flags);
   }
-  g.running = 0;
+  open.End();
   // A module whose port went away during the read has not been opened.
   const bool gone = m_goneDuringOpen[int(side)];
   m_goneDuringOpen[int(side)] = false;

@@ -131,7 +131,6 @@ CMessageDlg* CDeviceSetDlg::WaitNotice() {
   return m_waitDialog;
 }
 
-bool CDeviceSetDlg::ExchangeRunning() { return devset::SequenceScope::Running(); }
 
 void CDeviceSetDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf(state)); }
 
@@ -161,13 +160,13 @@ void CDeviceSetDlg::EnterRunningState(State running) {
   dlg::SyncBusyCursors();
 }
 
-void CDeviceSetDlg::LeaveRunningState(const char* message) {
+void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* message) {
   // The port as it is now: a reopen may have failed, or the user left the
   // page and the main window closed it.
   EnterState(session_.PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
   SetSequenceStepHook(nullptr, nullptr);
   WaitNotice()->End();
-  session_.BusyFlag = 0;
+  operation.EndBusy();
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }

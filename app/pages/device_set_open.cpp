@@ -12,7 +12,7 @@
 
 void CDeviceSetDlg::OnPortOpenClose() {
   // Nothing starts while a sequence or another operation of the window runs.
-  if (devset::SequenceScope::Running() || session_.BusyFlag != 0) return;
+  if (session_.OperationRunning()) return;
   Fetch();
   if (session_.PortOpenFlag != 0) {
     gComClose();
@@ -23,7 +23,7 @@ void CDeviceSetDlg::OnPortOpenClose() {
   }
 
   if (OpenSelectedPort() == 0) return;  // "Port Open Error!!" shown
-  devset::SequenceScope scope;
+  const RunningOperation read(session_, Operation::kRead, this);
   const PageVisit visit;
   session_.OpenedPortSettings.selection = session_.PortSelection;
   session_.OpenedPortSettings.openFlag = 1;
@@ -41,7 +41,7 @@ void CDeviceSetDlg::OnPortOpenClose() {
     dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
     return;
   }
-  ConfirmedSettings = CurrentSettings;
+  session_.ConfirmedSettings = CurrentSettings;
   ShowModuleSettings();
   EnterState(State::kOpenRead);
   Push();

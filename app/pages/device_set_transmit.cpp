@@ -43,8 +43,8 @@ bool SendCommandText(const QByteArray& text) {
 }  // namespace
 
 void CDeviceSetDlg::OnTransmit() {
-  if (devset::SequenceScope::Running()) return;
-  devset::SequenceScope scope;
+  const RunningOperation transmit(session_, Operation::kTransmit, this);
+  if (!transmit.Started()) return;
   if (!m_log->document()->isEmpty()) {
     QTextCursor all(m_log->document());
     all.select(QTextCursor::Document);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "running_operation.h"
 #include "session.h"
 #include "portmap.h"
 #include "resource.h"
@@ -74,8 +75,8 @@ class CPortPage : public dlg::Dialog {
   // flag of OpenedPortSettings go with the library port.
   virtual void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed);
   virtual void ShowRemovedPorts();
-  // An operation of the page is running (waits dispatch messages).
-  virtual bool Busy() const { return session_.BusyFlag != 0; }
+  // An operation is running (waits dispatch messages).
+  bool Busy() const { return session_.OperationRunning(); }
   // Puts the shared state into the page's controls: selects the first COM
   // entry when none is chosen yet, then the chosen COM, baud and parity
   // entries, the stop-bit radio for 0 / 2 and the flow radio for 0 / 6.

@@ -10,10 +10,10 @@
 #include "settings_file.h"
 
 void CDeviceSetDlg::OnSaveSetting() {
-  if (devset::SequenceScope::Running()) return;
-  devset::SequenceScope scope;
+  RunningOperation save(session_, Operation::kSaveSetting, this);
+  if (!save.Started()) return;
   const PageVisit visit;
-  session_.BusyFlag = 1;
+  save.ShowBusy();
   Fetch();
   EnterRunningState(State::kSaving);
 
@@ -28,8 +28,8 @@ void CDeviceSetDlg::OnSaveSetting() {
 
   const int result = RunSaveSettingSteps(session_, w, line, visit);
 
-  CurrentSettings = ConfirmedSettings;
-  WriteSettingsFile(ConfirmedSettings);
+  CurrentSettings = session_.ConfirmedSettings;
+  WriteSettingsFile(session_.ConfirmedSettings);
   ShowModuleSettings();
-  LeaveRunningState(result != 0 ? " Success " : " Save Setting Fail !! ");
+  LeaveRunningState(save, result != 0 ? " Success " : " Save Setting Fail !! ");
 }

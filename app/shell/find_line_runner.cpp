@@ -25,7 +25,7 @@ int BaudListIndex(uint32_t baud) {
 void FindLineForPage(QWidget* window, CPortPage* page) {
   if (page == nullptr) return;
   Session& session = page->PageSession();
-  if (session.BusyFlag != 0) return;
+  if (session.OperationRunning()) return;
   if (session.PortOpenFlag != 0 || session.SecondPortOpenFlag != 0) {
     dlg::MessageBox(window, QStringLiteral(" Please close the port first "));
     return;
@@ -38,13 +38,14 @@ void FindLineForPage(QWidget* window, CPortPage* page) {
   }
 
   // The search is the window's operation while it runs: the pages start
-  // none of theirs while BusyFlag is set.
+  // none of theirs meanwhile.
   const PageVisit visit;
   PortLineSettings found{};
   CFindLineDlg notice(window);
-  session.BusyFlag = 1;
+  RunningOperation search(session, Operation::kLineFinder, window);
+  search.ShowBusy();
   const LineSearchResult result = notice.Search(com.constData(), &found);
-  session.BusyFlag = 0;
+  search.End();
 
   switch (result) {
     case LineSearchResult::kFound: {

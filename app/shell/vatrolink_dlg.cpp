@@ -160,7 +160,7 @@ void CVatrolinkDlg::OnTabChanged(int new_index) {
 }
 
 void CVatrolinkDlg::OnSaveSettingsFile() {
-  if (CDeviceSetDlg::ExchangeRunning()) return;
+  if (m_session.OperationRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->SaveSettingsFile();
   } else {
@@ -169,7 +169,7 @@ void CVatrolinkDlg::OnSaveSettingsFile() {
 }
 
 void CVatrolinkDlg::OnLoadSettingsFile() {
-  if (CDeviceSetDlg::ExchangeRunning()) return;
+  if (m_session.OperationRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->LoadSettingsFile();
   } else {

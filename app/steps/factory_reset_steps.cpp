@@ -43,7 +43,7 @@ int FollowFactoryLine(Session& session, const PageVisit& visit) {
 
 int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit) {
   SequenceSteps steps(6);
-  if (ConfirmedSettings.ATQ == '1') ResponsesOn();
+  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn();
   if (Exchange("ATZ", "0") == 0) return 0;
   TakeFactoryValues(w);
   if (PauseOnPage(visit, 3000) == 0) return 0;  // the module restarts at its factory line

@@ -1,5 +1,5 @@
 // Save Setting's command steps: the page's values go to the module one
-// command per setting, with ConfirmedSettings following every acknowledgement.
+// command per setting, with the session's ConfirmedSettings following every acknowledgement.
 #include <cstring>
 #include <initializer_list>
 
@@ -13,9 +13,9 @@
 namespace {
 
 // Sends field `key` of `w`; on the acknowledgement the field is confirmed.
-int WriteField(const ModuleSettings& w, const char* key) {
+int WriteField(Session& session, const ModuleSettings& w, const char* key) {
   if (FieldStep(w, key) == 0) return 0;
-  CopyField(ConfirmedSettings, w, key);
+  CopyField(session.ConfirmedSettings, w, key);
   return 1;
 }
 
@@ -59,14 +59,14 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
     const std::string_view text(value, field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0));
     if (send.Has(key) && CheckValueForLine(key, text) == 0) return 0;
   }
-  const bool silent = ConfirmedSettings.ATQ == '1';
+  const bool silent = session.ConfirmedSettings.ATQ == '1';
   if (!send.Empty() && silent) send.Add("ATQ");  // it goes silent again at the end
   int total = 0;
   for (const char* key : kSaveSettingOrder) total += send.Has(key) && (master || std::strcmp(key, "ATO") != 0);
   SequenceSteps steps(total);
   // Sends `key` and notes its acknowledgement.
   const auto write = [&](const char* key) {
-    if (WriteField(w, key) == 0) return 0;
+    if (WriteField(session, w, key) == 0) return 0;
     done.Add(key);
     return 1;
   };
@@ -78,7 +78,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   }
 
   if (send.Has("ATR")) {
-    const bool role_changed = w.ATR != ConfirmedSettings.ATR;
+    const bool role_changed = w.ATR != session.ConfirmedSettings.ATR;
     if (write("ATR") == 0) return 0;
     if (role_changed && PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
   }
@@ -90,14 +90,14 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
     }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
-    CurrentSettings.ATO = ConfirmedSettings.ATO = '0';
+    CurrentSettings.ATO = session.ConfirmedSettings.ATO = '0';
   }
 
   for (const char* key : {"ATN", "ATP", "ATD", "ATG"}) {
     if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
   }
   if (send.Has("ATH")) {
-    const bool visibility_changed = w.ATH != ConfirmedSettings.ATH;
+    const bool visibility_changed = w.ATH != session.ConfirmedSettings.ATH;
     if (write("ATH") == 0) return 0;
     if (visibility_changed && PauseOnPage(visit, 3000) == 0) return 0;
   }

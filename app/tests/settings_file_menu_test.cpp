@@ -66,8 +66,8 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   Menu(res::ID_FILE_LOAD_SETTINGS);
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(CurrentSettings.ATR, '0');
-  EXPECT_EQ(ConfirmedSettings.ATR, '1');  // the module has not changed
-  EXPECT_EQ(std::memcmp(&FileSettings, &CurrentSettings, sizeof FileSettings), 0);
+  EXPECT_EQ(session_->ConfirmedSettings.ATR, '1');  // the module has not changed
+  EXPECT_EQ(std::memcmp(&session_->FileSettings, &CurrentSettings, sizeof session_->FileSettings), 0);
   for (int pass = 0; pass < 2; ++pass) {  // as loaded, and after the page is shown again
     SCOPED_TRACE(pass);
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Loaded");

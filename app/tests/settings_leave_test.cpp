@@ -221,8 +221,8 @@ TEST_F(LeavePageTest, LoadingTheFileWaitsForTheExchangeToEnd) {
   Button(res::IDC_PORT_OPEN)->click();
   user.join();
   EXPECT_EQ(session_->PortOpenFlag, 1u) << Boxes();
-  EXPECT_STRNE(ConfirmedSettings.ATN, "FROMFILE");
-  EXPECT_EQ(ConfirmedSettings.ATL, '5');
+  EXPECT_STRNE(session_->ConfirmedSettings.ATN, "FROMFILE");
+  EXPECT_EQ(session_->ConfirmedSettings.ATL, '5');
 }
 
 // Transmit waits for its reply; meanwhile the user leaves the tab (the port

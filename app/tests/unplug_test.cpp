@@ -697,7 +697,7 @@ TEST_P(UnplugTest, TheDeviceGoesAndComesBack) {
   // DevInfo.cfg: Save Setting rewrites it whole with what the module
   // acknowledged; nothing else touches it.
   if (c.seq == Seq::kSave) {
-    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
   } else {
     EXPECT_EQ(ReadFile(kSettingsFileName), kOldFile);
   }

@@ -39,7 +39,7 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
     EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(session_->PortOpenFlag, 1u);
     EXPECT_STREQ(CurrentSettings.ATB, "001A7DDA7113");
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
     EXPECT_EQ(module_.CurrentSettings().ATQ, c.atq);  // a silent module is left silent
     EXPECT_EQ(Text(res::IDC_DEVICE_ADDRESS), "001A7DDA7113");
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Bench Unit 7");
@@ -129,7 +129,7 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
   QTest::mouseClick(page_->Item(res::IDC_MASTER_ROLE), Qt::LeftButton);
   EXPECT_EQ(CurrentSettings.ATH, '0');
   EXPECT_EQ(CurrentSettings.ATR, '0');
-  EXPECT_EQ(ConfirmedSettings.ATR, 0);
+  EXPECT_EQ(session_->ConfirmedSettings.ATR, 0);
 }
 
 TEST_F(SettingsPageTest, TransmitSendsTheTextAndShowsOnlyTheLastReply) {

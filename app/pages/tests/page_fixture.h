@@ -79,8 +79,6 @@ class PageFixture : public ::testing::Test {
     std::filesystem::current_path(work_dir_.path().toStdString());
     gComSetTestClock(kStartTick, kSpeed);
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
-    std::memset(&FileSettings, 0, sizeof FileSettings);
     SetHostUi(&host_ui_);
     SetPauseObserver(&SkipPause);
   }

@@ -53,7 +53,7 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_EQ(session_->BusyFlag, 0);
     dlg::SyncBusyCursors();
     EXPECT_NE(page_->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
   }
   void ExpectRunning(const Faces& faces) {
     ASSERT_TRUE(probe_.taken);
@@ -117,8 +117,8 @@ TEST_F(SequenceTest, SaveWithNothingChangedWritesEverySettingAndTheFile) {
     EXPECT_EQ(Boxes(), "[ Success ]");
     ExpectRunning(kSaveRunningFaces);
     ExpectEnded(" Success ");
-    EXPECT_EQ(std::memcmp(&read, &ConfirmedSettings, sizeof read), 0);
-    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+    EXPECT_EQ(std::memcmp(&read, &session_->ConfirmedSettings, sizeof read), 0);
+    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
     ExpectPortFollowsModule(115200);
     // Pauses: none for an unchanged role or discoverability; 3000 after
     // "ATO" and "ATC"; 500 + 200 + 500 around the reopen after "ATL".
@@ -159,8 +159,8 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
   EXPECT_GE(GapAfter("ATR1"), 4000u);  // the role changed
   EXPECT_GE(GapAfter("ATH0"), 3000u);  // so did discoverability
   // A slave does not connect by itself.
-  EXPECT_EQ(ConfirmedSettings.ATO, '0');
-  EXPECT_STREQ(ConfirmedSettings.ATD, "001A7DDA7203");
+  EXPECT_EQ(session_->ConfirmedSettings.ATO, '0');
+  EXPECT_STREQ(session_->ConfirmedSettings.ATD, "001A7DDA7203");
   const vmod::Settings module = module_.CurrentSettings();
   EXPECT_EQ(module.ATR, '1');
   EXPECT_EQ(module.ATH, '0');
@@ -187,12 +187,12 @@ TEST_F(SequenceTest, AnErrorKeepsOnlyWhatTheModuleAcknowledged) {
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATN=Renamed\r Command : ERROR received ",
                                              " Save Setting Fail !! "}));
   ExpectEnded(" Save Setting Fail !! ");
-  EXPECT_EQ(ConfirmedSettings.ATO, '1');
-  EXPECT_STREQ(ConfirmedSettings.ATN, "Serial Adaptor");
-  EXPECT_STREQ(ConfirmedSettings.ATP, "5807");
+  EXPECT_EQ(session_->ConfirmedSettings.ATO, '1');
+  EXPECT_STREQ(session_->ConfirmedSettings.ATN, "Serial Adaptor");
+  EXPECT_STREQ(session_->ConfirmedSettings.ATP, "5807");
   EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Serial Adaptor");
   EXPECT_EQ(Text(res::IDC_PIN_CODE), "5807");
-  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
   ExpectPortFollowsModule(115200);
 }
 
@@ -215,11 +215,11 @@ TEST_F(SequenceTest, AFailedReopenEndsClosedAndPortOpenStartsAnew) {
   EXPECT_EQ(PageEnabled(), kClosedEnabled);
   EXPECT_FALSE(page_->WaitNotice()->isVisible());
   EXPECT_EQ(session_->BusyFlag, 0);
-  EXPECT_EQ(ConfirmedSettings.ATL, '5');
+  EXPECT_EQ(session_->ConfirmedSettings.ATL, '5');
   EXPECT_EQ(gComStatus(), 0);
   EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(session_->OpenedPortSettings.openFlag, 0u);
-  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
 
   std::filesystem::create_symlink(module_.SlavePath(), link);
   boxes_.Clear();
@@ -237,7 +237,7 @@ TEST_F(SequenceTest, SaveKeepsTheRateOfABaudCodeWithoutAListEntry) {
   session_->PortOpenFlag = 1;
   session_->OpenedPortSettings = {session_->PortSelection, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
-  ConfirmedSettings = CurrentSettings;
+  session_->ConfirmedSettings = CurrentSettings;
   page_->ShowModuleSettings();
   EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), -1);
   module_.ClearTranscript();
@@ -286,9 +286,9 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
   EXPECT_EQ(Text(res::IDC_PIN_CODE), "5807");
   EXPECT_EQ(Text(res::IDC_BONDED_ADDRESS), "000000000000");
   EXPECT_EQ(Text(res::IDC_DEVICE_ADDRESS), "001A7DDA7113");
-  EXPECT_STREQ(ConfirmedSettings.ATG, "00000");
-  EXPECT_EQ(std::string({ConfirmedSettings.ATE, ConfirmedSettings.ATO, ConfirmedSettings.ATQ,
-                         ConfirmedSettings.ATX, ConfirmedSettings.ATS}),
+  EXPECT_STREQ(session_->ConfirmedSettings.ATG, "00000");
+  EXPECT_EQ(std::string({session_->ConfirmedSettings.ATE, session_->ConfirmedSettings.ATO, session_->ConfirmedSettings.ATQ,
+                         session_->ConfirmedSettings.ATX, session_->ConfirmedSettings.ATS}),
             "10100");
   // The port and the module agree on the new line.
   ExpectPortFollowsModule(115200);
@@ -314,7 +314,7 @@ TEST_F(SequenceTest, FactoryResetWithoutAnAnswerKeepsThePortAndTheSettings) {
   EXPECT_EQ(Lines(), std::vector<std::string>{"ATZ0"});
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATZ : Don't Response !! ", " Factory Reset Fail !! "}));
   ExpectEnded(" Factory Reset Fail !! ");
-  EXPECT_EQ(std::memcmp(&read, &ConfirmedSettings, sizeof read), 0);
+  EXPECT_EQ(std::memcmp(&read, &session_->ConfirmedSettings, sizeof read), 0);
   ExpectPortFollowsModule(115200);
   EXPECT_EQ(session_->PortSelection.flowFlags, kFlowNone);
 }

@@ -88,7 +88,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   session_->PortOpenFlag = 1;
   session_->OpenedPortSettings = {line, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
-  ConfirmedSettings = CurrentSettings;
+  session_->ConfirmedSettings = CurrentSettings;
   Module(0).ClearTranscript();
 
   struct Case {
@@ -101,7 +101,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ui_.texts.clear();
-    ModuleSettings w = ConfirmedSettings;
+    ModuleSettings w = session_->ConfirmedSettings;
     const SettingsField& field = *FindSettingsField(c.key);
     if (field.is_text) {
       StoreTextField(w, field, c.value.data(), c.value.size(), false);
@@ -115,8 +115,8 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
 
   // Pairing: an address that would end the other module's "ATD=" line.
   ui_.texts.clear();
-  ModuleSettings master = ConfirmedSettings;
-  ModuleSettings slave = ConfirmedSettings;
+  ModuleSettings master = session_->ConfirmedSettings;
+  ModuleSettings slave = session_->ConfirmedSettings;
   std::strcpy(master.ATB, "1234\rATR1");
   PortLineSettings second = line;
   std::snprintf(second.portName, sizeof second.portName, "%s", wiretest::kComNames[1]);

@@ -45,7 +45,6 @@ class WireFixture : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     gComSetTestClock(0xFFFF0000u, kSpeed);
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
   }
   void TearDown() override {
     gComClose();
