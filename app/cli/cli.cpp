@@ -644,14 +644,15 @@ int Run::Pair() {
     const int s = int(side);
     PortLineSettings& line = lines[s];
     std::snprintf(line.portName, sizeof line.portName, "%s", coms[s].c_str());
+    int opened = 0;
     if (side == PairSide::kSlave) {
       // The master's port gives way to the slave's.
-      gComClose();
-      PauseOnPage(visit, 200);
+      opened = ReopenPort(session_, line, *open_flags[s], visit);
     } else {
       session_.PortSelection = line;  // the master group's line is the shared one
+      opened = OpenLine(session_.LastOpen, line);
     }
-    if (OpenLine(session_.LastOpen, line) == 0) {
+    if (opened == 0) {
       gComOpenError why{};
       gComLastOpenError(&why);
       Say(coms[s] + ": cannot open the port: " + gComOpenErrorText(why.reason));

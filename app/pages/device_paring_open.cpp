@@ -55,15 +55,19 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   // The port chosen now is the one opened, also if the lists are refilled
   // during the pause below.
   const PortLineSettings& line = ReadGroupLine(g);
+  int opened = 0;
   if (g.other_open_flag != 0) {
     if (dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
       dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
       return;
     }
-    gComClose();
-    if (PauseOnPage(visit, 200) == 0) return;
+    // The other module's port gives way to this one's.
+    opened = ReopenPort(session_, line, g.open_flag, visit);
+    if (visit.Left()) return;
+  } else {
+    opened = OpenLine(session_.LastOpen, line);
   }
-  if (OpenLine(session_.LastOpen, line) == 0) {
+  if (opened == 0) {
     char why[512];
     DescribeOpenFailure(session_.LastOpen, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));

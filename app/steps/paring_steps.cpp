@@ -67,9 +67,10 @@ int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettin
       return 0;
     }
   }
-  if (session.PortOpenFlag != 0 || session.SecondPortOpenFlag != 0) gComClose();
-  if (PauseOnPage(visit, 200) == 0) return 0;
-  if (OpenLine(session.LastOpen, lines.master) == 0) return 0;
+  // The port the page holds gives way to the master's; the groups keep their
+  // own open flags.
+  uint32_t master_open = 0;
+  if (ReopenPort(session, lines.master, master_open, visit) == 0) return 0;
   // A master that failed is left as it is and the slave is not contacted.
   if (SendBondedAddress(master, slave, false, visit) == 0) return 0;
   gComClose();
