@@ -10,6 +10,7 @@
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "pauses.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_a
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
-    if (PauseOnPage(visit, 1100) == 0) return EndBusy(link);
+    if (PauseOnPage(visit, kConnectedPauseMs) == 0) return EndBusy(link);
   }
   ClosedUnderneath();
   EndBusy(link);

@@ -8,6 +8,7 @@
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "pauses.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
   if (Busy()) return;
@@ -46,7 +47,7 @@ void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
   // A page the user left has been closed by the main window already.
   if (visit.Left()) return;
   gComClose();
-  DelayWithMessages(200);
+  DelayWithMessages(kPortSwitchPauseMs);
   session_.PortOpenFlag = 0;
   EnterState(State::kClosed);
   Push();

@@ -12,6 +12,7 @@
 #include "device_paring_dlg.h"
 #include "message_box.h"
 #include "open_failure.h"
+#include "pauses.h"
 
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
 void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
@@ -93,7 +94,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   m_goneDuringOpen[int(side)] = false;
   if (read == 0 || gone) {
     gComClose();
-    if (PauseOnPage(visit, 200) == 0) return;
+    if (PauseOnPage(visit, kPortSwitchPauseMs) == 0) return;
     g.open_flag = 0;
     EnterGroupState(side, GroupState::kClosed);
     EndGroupOpen(g, false);

@@ -8,6 +8,7 @@
 #include "device_set_dlg.h"
 #include "device_set_internal.h"
 #include "message_box.h"
+#include "pauses.h"
 #include "resource.h"
 
 void CDeviceSetDlg::OnPortOpenClose() {
@@ -33,7 +34,7 @@ void CDeviceSetDlg::OnPortOpenClose() {
   if (ReadModuleSettings() == 0 || visit.Left()) {
     if (!visit.Left()) {
       gComClose();
-      DelayWithMessages(200);
+      DelayWithMessages(kPortSwitchPauseMs);
       session_.PortOpenFlag = 0;
     }
     EnterState(State::kRetry);

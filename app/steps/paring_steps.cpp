@@ -7,6 +7,7 @@
 
 #include "at_exchange.h"
 #include "comwire.h"
+#include "pauses.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, c
   if (record.ATR == other_role) {
     const char argument[2] = {role, '\0'};
     if (Exchange("ATR", argument) == 0) return 0;
-    if (PauseOnPage(visit, 3000) == 0) return 0;  // the radio restarts in its new role
+    if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the radio restarts in its new role
   }
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
   return 1;

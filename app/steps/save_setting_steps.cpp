@@ -6,6 +6,7 @@
 #include "at_exchange.h"
 #include "host_ui.h"
 #include "open_failure.h"
+#include "pauses.h"
 #include "sequence_progress.h"
 #include "settings_steps.h"
 #include "setting_values.h"
@@ -80,13 +81,13 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   if (send.Has("ATR")) {
     const bool role_changed = w.ATR != session.ConfirmedSettings.ATR;
     if (write("ATR") == 0) return 0;
-    if (role_changed && PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+    if (role_changed && PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
   }
 
   if (master) {
     if (send.Has("ATO")) {
       if (write("ATO") == 0) return 0;
-      if (PauseOnPage(visit, 3000) == 0) return 0;
+      if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
     }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
@@ -99,7 +100,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   if (send.Has("ATH")) {
     const bool visibility_changed = w.ATH != session.ConfirmedSettings.ATH;
     if (write("ATH") == 0) return 0;
-    if (visibility_changed && PauseOnPage(visit, 3000) == 0) return 0;
+    if (visibility_changed && PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
   }
   for (const char* key : {"ATE", "ATX", "ATS"}) {
     if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
@@ -110,8 +111,8 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   if (send.Has("ATL")) {
     if (visit.Left() || write("ATL") == 0) return 0;
     if (line.baudRate != 0) session.PortSelection.baudRate = session.OpenedPortSettings.selection.baudRate = line.baudRate;
-    if (PauseOnPage(visit, 500) == 0 || FollowLine(session, visit) == 0) return 0;
-    if (PauseOnPage(visit, 500) == 0) return 0;
+    if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
+    if (PauseOnPage(visit, kLineFollowPauseMs) == 0) return 0;
   }
 
   if (send.Has("ATM")) {
@@ -131,7 +132,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   if (send.Has("ATC")) {
     if (visit.Left() || write("ATC") == 0) return 0;
     session.OpenedPortSettings.selection.flowFlags = session.PortSelection.flowFlags;
-    if (PauseOnPage(visit, 3000) == 0 || FollowLine(session, visit) == 0) return 0;
+    if (PauseOnPage(visit, kSettlePauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATQ")) {
