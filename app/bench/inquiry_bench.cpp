@@ -77,12 +77,12 @@ class Bench {
     com->setCurrentIndex(com->findText(kComName));
     emit com->activated(com->currentIndex());
     Click(res::IDC_PORT_OPEN);
-    ok_ = ok_ && PortOpenFlag == 1;
+    ok_ = ok_ && session_.PortOpenFlag == 1;
     boxes_.Clear();
   }
   ~Bench() {
     gComClose();
-    PortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
   }
   bool Ok() const { return ok_; }
   void Click(int id) { page_.ItemAs<dlg::BitmapButton>(id)->click(); }
@@ -92,7 +92,8 @@ class Bench {
  private:
   dlg::MessageRecorder boxes_;
   vmod::VirtualModule module_;
-  CDeviceConnectDlg page_{nullptr};
+  Session session_;
+  CDeviceConnectDlg page_{session_, nullptr};
   bool ok_ = false;
 };
 

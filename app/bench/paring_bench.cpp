@@ -63,7 +63,7 @@ class Bench {
       options.initial = ModuleSettingsOf(side);
       started = modules_[side].Start(options) && started;
     }
-    ResetPortState();
+    session_ = Session{};
     page_.FillBothPortLists();
     page_.show();
     for (int side : {0, 1}) {
@@ -77,8 +77,8 @@ class Bench {
   }
   ~Bench() {
     gComClose();
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
+    session_.SecondPortOpenFlag = 0;
   }
   bool Ok() const { return ok_; }
   void Clear() { boxes_.Clear(); }
@@ -88,7 +88,8 @@ class Bench {
  private:
   dlg::MessageRecorder boxes_;
   vmod::VirtualModule modules_[2];
-  CDeviceParingDlg page_{nullptr};
+  Session session_;
+  CDeviceParingDlg page_{session_, nullptr};
   bool ok_ = false;
 };
 

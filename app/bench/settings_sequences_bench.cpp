@@ -78,15 +78,15 @@ class Bench {
   }
   ~Bench() {
     gComClose();
-    PortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
   }
   bool Ok() const { return ok_; }
 
   // Back to the start settings with the port open at them and the page read.
   bool Reset() {
-    if (PortOpenFlag != 0) page_.ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
+    if (session_.PortOpenFlag != 0) page_.ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     module_.SetSettings(StartSettings());
-    ResetPortState();
+    session_ = Session{};
     page_.hide();
     page_.show();
     auto* com = page_.ItemAs<QComboBox>(res::IDC_COM_LIST);
@@ -94,7 +94,7 @@ class Bench {
     emit com->activated(com->currentIndex());
     boxes_.Clear();
     page_.ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
-    return PortOpenFlag == 1 && boxes_.Boxes().empty();
+    return session_.PortOpenFlag == 1 && boxes_.Boxes().empty();
   }
   bool Succeeded() const { return boxes_.Texts() == std::vector<QString>{" Success "}; }
   CDeviceSetDlg& Page() { return page_; }
@@ -102,7 +102,8 @@ class Bench {
  private:
   dlg::MessageRecorder boxes_;
   vmod::VirtualModule module_;
-  CDeviceSetDlg page_{nullptr};
+  Session session_;
+  CDeviceSetDlg page_{session_, nullptr};
   bool ok_ = false;
 };
 

@@ -63,17 +63,17 @@ Usage Measure() {
   return u;
 }
 
-bool OpenModulePort() {
+bool OpenModulePort(OpenAttempt& attempt) {
   PortLineSettings line{};
   std::strcpy(line.portName, kComName);
   line.dataBits = 8;
   line.baudRate = 115200;
-  return OpenLine(line) == 1;
+  return OpenLine(attempt, line) == 1;
 }
 
 // One open-read-close cycle: the reply to "AT" is read back whole.
-bool Cycle() {
-  if (!OpenModulePort()) return false;
+bool Cycle(OpenAttempt& attempt) {
+  if (!OpenModulePort(attempt)) return false;
   static const uint8_t kAt[] = "AT\r";
   uint8_t reply[4096] = {};
   int32_t length = 0;
@@ -109,22 +109,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "virtual module: %s\n", module.Error().c_str());
     return 2;
   }
-  ResetPortState();
+  OpenAttempt attempt{};  // the soak's opens
 
   // Warm up: the first open and exchange set up what lives for the run
   // (thread stacks, allocator arenas).
   int failures = 0;
-  for (int i = 0; i < 5; ++i) failures += Cycle() ? 0 : 1;
-  if (OpenModulePort()) {
+  for (int i = 0; i < 5; ++i) failures += Cycle(attempt) ? 0 : 1;
+  if (OpenModulePort(attempt)) {
     for (int i = 0; i < 20; ++i) failures += Exchange("ATB", "?") == 1 ? 0 : 1;
   }
   gComClose();
   const Usage before = Measure();
   const auto start = std::chrono::steady_clock::now();
 
-  for (long i = 0; i < cycles; ++i) failures += Cycle() ? 0 : 1;
+  for (long i = 0; i < cycles; ++i) failures += Cycle(attempt) ? 0 : 1;
   const Usage after_cycles = Measure();
-  if (!OpenModulePort()) return 2;
+  if (!OpenModulePort(attempt)) return 2;
   for (long i = 0; i < exchanges; ++i) failures += Exchange("ATB", "?") == 1 ? 0 : 1;
   gComClose();
   const Usage after = Measure();

@@ -20,7 +20,8 @@
 #include "module_settings.h"
 #include "module_steps.h"
 #include "paring_steps.h"
-#include "port_state.h"
+#include "running_operation.h"
+#include "session.h"
 #include "portmap.h"
 #include "settings_file.h"
 #include "setting_values.h"
@@ -282,24 +283,24 @@ class Run {
   // Opens `com` at the chosen line as the settings page's Port Open does.
   // kExitOk, or the failure after its message.
   int Open(const std::string& com) {
-    PortSelection = args_.line;
-    if (const int code = ChooseLine(com, PortSelection); code != kExitOk) return code;
-    std::snprintf(PortSelection.portName, sizeof PortSelection.portName, "%s", com.c_str());
-    if (OpenLine(PortSelection) == 0) {
+    session_.PortSelection = args_.line;
+    if (const int code = ChooseLine(com, session_.PortSelection); code != kExitOk) return code;
+    std::snprintf(session_.PortSelection.portName, sizeof session_.PortSelection.portName, "%s", com.c_str());
+    if (OpenLine(session_.LastOpen, session_.PortSelection) == 0) {
       gComOpenError why{};
       gComLastOpenError(&why);
       Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
       return kExitPort;
     }
-    PortOpenFlag = 1;
-    OpenedPortSettings.selection = PortSelection;
-    OpenedPortSettings.openFlag = 1;
+    session_.PortOpenFlag = 1;
+    session_.OpenedPortSettings.selection = session_.PortSelection;
+    session_.OpenedPortSettings.openFlag = 1;
     return kExitOk;
   }
   void Close() {
     gComClose();
-    PortOpenFlag = 0;
-    OpenedPortSettings.openFlag = 0;
+    session_.PortOpenFlag = 0;
+    session_.OpenedPortSettings.openFlag = 0;
   }
 
   // Why the last exchange failed: silence, or a reply that was ERROR or made
@@ -317,7 +318,7 @@ class Run {
       Close();
       return code;
     }
-    ConfirmedSettings = CurrentSettings;
+    session_.ConfirmedSettings = CurrentSettings;
     return kExitOk;
   }
 
@@ -453,8 +454,8 @@ class Run {
   // The commands of Save Setting that `send` picks for the working copy `w`,
   // in their order (a slave's "ATO" never goes; a silent module's "ATQ"
   // always does).
-  static std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) {
-    if (!send.Empty() && ConfirmedSettings.ATQ == '1') send.Add("ATQ");
+  std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) const {
+    if (!send.Empty() && session_.ConfirmedSettings.ATQ == '1') send.Add("ATQ");
     std::vector<std::string> keys;
     for (const char* key : kSaveSettingOrder) {
       if (send.Has(key) && (w.ATR == '0' || std::strcmp(key, "ATO") != 0)) keys.emplace_back(key);
@@ -487,7 +488,7 @@ class Run {
   int WriteValues(const std::vector<NewValue>& values, WriteReport& report) {
     const std::string& com = report.port;
     if (const int code = Open(com); code != kExitOk) return code;
-    report.line = LineOptions(PortSelection);
+    report.line = LineOptions(session_.PortSelection);
     // The dump alone: the address is never written, so "ATB?" is not asked.
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     if (Exchange("ATI", "1") == 0) {
@@ -496,9 +497,9 @@ class Run {
       Close();
       return code;
     }
-    ConfirmedSettings = CurrentSettings;
+    session_.ConfirmedSettings = CurrentSettings;
 
-    ModuleSettings w = ConfirmedSettings;
+    ModuleSettings w = session_.ConfirmedSettings;
     for (const NewValue& v : values) {
       if (v.field->is_text) {
         std::string value = v.value;
@@ -515,7 +516,7 @@ class Run {
       send = SettingKeys::All();
     } else {
       for (const NewValue& v : values) {
-        if (std::memcmp(FieldIn(w, *v.field), FieldIn(ConfirmedSettings, *v.field), v.field->width) != 0) {
+        if (std::memcmp(FieldIn(w, *v.field), FieldIn(session_.ConfirmedSettings, *v.field), v.field->width) != 0) {
           send.Add(v.field->key);
         }
       }
@@ -531,21 +532,22 @@ class Run {
     // The line choices come from the values, where the page takes them from
     // its controls: the port follows them after "ATL", "ATM", "ATK" and "ATC".
     SaveSettingLine line{0, -1};
-    const PortLineSettings module_line = ModuleLine(w, PortSelection);
+    const PortLineSettings module_line = ModuleLine(w, session_.PortSelection);
     line.baudRate = module_line.baudRate;
     if (w.ATM >= '0' && w.ATM <= '2') line.parityPosition = w.ATM - '0';
-    PortSelection.stopBits = module_line.stopBits;
-    PortSelection.flowFlags = module_line.flowFlags;
+    session_.PortSelection.stopBits = module_line.stopBits;
+    session_.PortSelection.flowFlags = module_line.flowFlags;
 
-    BusyFlag = 1;
+    RunningOperation save(session_, Operation::kSaveSetting, this);
+    save.ShowBusy();
     const PageVisit visit;
     SettingKeys acknowledged;
-    const int done = RunSaveSettingSteps(w, line, visit, send, &acknowledged);
-    BusyFlag = 0;
-    CurrentSettings = ConfirmedSettings;
+    const int done = RunSaveSettingSteps(session_, w, line, visit, send, &acknowledged);
+    save.End();
+    CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
-    const PortLineSettings now = OpenedPortSettings.selection;
+    const PortLineSettings now = session_.OpenedPortSettings.selection;
     Close();
 
     report.acknowledged.clear();
@@ -560,7 +562,7 @@ class Run {
       }
     }
     // Where the module listens now: at what it acknowledged.
-    report.line = LineOptions(ModuleLine(ConfirmedSettings, now));
+    report.line = LineOptions(ModuleLine(session_.ConfirmedSettings, now));
     ui_.ShowMessage(done != 0 ? " Success " : " Save Setting Fail !! ", MessageIcon::None, "");
     if (done != 0) Say(com + " now at " + LineText(now));
     return code;
@@ -569,13 +571,16 @@ class Run {
   int FactoryReset() {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
     ModuleSettings w = CurrentSettings;
-    BusyFlag = 1;
+    RunningOperation reset(session_, Operation::kFactoryReset, this);
+    reset.ShowBusy();
     const PageVisit visit;
-    const int done = RunFactoryResetSteps(w, visit);
-    BusyFlag = 0;
-    CurrentSettings = ConfirmedSettings = w;
-    const int code = done != 0 ? kExitOk : OpenedPortSettings.openFlag == 0 ? kExitPort : ExchangeFailure();
-    const PortLineSettings now = OpenedPortSettings.selection;
+    const int done = RunFactoryResetSteps(session_, w, visit);
+    reset.End();
+    CurrentSettings = session_.ConfirmedSettings = w;
+    const int code = done != 0                                ? kExitOk
+                     : session_.OpenedPortSettings.openFlag == 0 ? kExitPort
+                                                                 : ExchangeFailure();
+    const PortLineSettings now = session_.OpenedPortSettings.selection;
     Close();
     ui_.ShowMessage(done != 0 ? " Success " : " Factory Reset Fail !! ", MessageIcon::None, "");
     if (done != 0) {
@@ -612,6 +617,7 @@ class Run {
   std::FILE* out_;
   std::FILE* err_;
   StderrUi ui_;
+  Session session_;  // this run's own
   bool from_file_ = false;  // write: the values come from a settings file
 };
 
@@ -628,7 +634,7 @@ int Run::Pair() {
   const PageVisit visit;
   PortLineSettings lines[2] = {args_.line, args_.slave_line};
   ModuleSettings records[2] = {};
-  uint32_t* const open_flags[2] = {&PortOpenFlag, &SecondPortOpenFlag};
+  uint32_t* const open_flags[2] = {&session_.PortOpenFlag, &session_.SecondPortOpenFlag};
   // Both lines are found before either module is opened: the finder takes
   // the one port the library holds.
   for (int s = 0; s < 2; ++s) {
@@ -638,14 +644,15 @@ int Run::Pair() {
     const int s = int(side);
     PortLineSettings& line = lines[s];
     std::snprintf(line.portName, sizeof line.portName, "%s", coms[s].c_str());
+    int opened = 0;
     if (side == PairSide::kSlave) {
       // The master's port gives way to the slave's.
-      gComClose();
-      PauseOnPage(visit, 200);
+      opened = ReopenPort(session_, line, *open_flags[s], visit);
     } else {
-      PortSelection = line;  // the master group's line is the shared one
+      session_.PortSelection = line;  // the master group's line is the shared one
+      opened = OpenLine(session_.LastOpen, line);
     }
-    if (OpenLine(line) == 0) {
+    if (opened == 0) {
       gComOpenError why{};
       gComLastOpenError(&why);
       Say(coms[s] + ": cannot open the port: " + gComOpenErrorText(why.reason));
@@ -657,18 +664,19 @@ int Run::Pair() {
     if (ReadPairModule(side, records[s], flow_flags, visit) == 0) {
       const int code = ExchangeFailure();
       gComClose();
-      PortOpenFlag = SecondPortOpenFlag = 0;
+      session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
       ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
       return code;
     }
     // The module's own flow control is its line from now on.
     line.flowFlags = flow_flags;
-    if (side == PairSide::kMaster) PortSelection.flowFlags = flow_flags;
+    if (side == PairSide::kMaster) session_.PortSelection.flowFlags = flow_flags;
   }
 
-  BusyFlag = 1;
-  const int paired = RunPairingSteps(PairLines{lines[0], lines[1]}, records[0], records[1], visit);
-  BusyFlag = 0;
+  RunningOperation paring(session_, Operation::kParing, this);
+  paring.ShowBusy();
+  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], visit);
+  paring.End();
   int code = kExitOk;
   if (paired == 0) {
     // A reopen that failed leaves no port; the exchange after it has spoken
@@ -685,7 +693,7 @@ int Run::Pair() {
     }
   }
   gComClose();
-  PortOpenFlag = SecondPortOpenFlag = 0;
+  session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
   ui_.ShowMessage(paired != 0 ? "Paring Success" : "Paring Fail", MessageIcon::None, "");
   if (paired != 0) {
     const auto address = [](const ModuleSettings& r) { return std::string(r.ATB, strnlen(r.ATB, kPairAddressChars)); };
@@ -708,10 +716,7 @@ int RunCli(int argc, char** argv, std::FILE* out, std::FILE* err) {
                  args.error.empty() ? "no command" : args.error.c_str(), kProgram);
     return kExitUsage;
   }
-  ResetPortState();
-  BusyFlag = 0;
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-  std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
   Run run(args, out, err);
   return run.Dispatch();
 }

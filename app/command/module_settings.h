@@ -1,4 +1,4 @@
-// The module's settings record and the three program-wide copies of it.
+// The module's settings record and the program-wide copy the exchanges fill.
 //
 // ModuleSettings is a plain 88-byte record, one field per AT key, copied whole
 // by assignment. Text fields hold a NUL-terminated text of at most width - 1
@@ -7,8 +7,8 @@
 //
 //   CurrentSettings    what the pages show and edit; filled by the "ATI1" dump,
 //                      the "ATB?" query and the settings file.
-//   ConfirmedSettings  what the module is known to hold.
-//   FileSettings       scratch record the settings file is written from.
+// The session (app/steps/session.h) holds the other copies: what the module is
+// known to hold, and the one the settings file is written from.
 //
 // Window thread only; no locking.
 #pragma once
@@ -47,8 +47,6 @@ static_assert(offsetof(ModuleSettings, ATC) == 15 && offsetof(ModuleSettings, AT
               "ModuleSettings keeps its field order and widths");
 
 extern ModuleSettings CurrentSettings;
-extern ModuleSettings ConfirmedSettings;
-extern ModuleSettings FileSettings;
 
 // One field of the record, described as data so that the dump parser, the
 // file reader and the file writer share one description.

@@ -73,8 +73,8 @@ std::span<const Row> RowsOf(CDeviceConnectDlg::State state) {
 
 }  // namespace
 
-CDeviceConnectDlg::CDeviceConnectDlg(QWidget* parent)
-    : CPortPage(res::Template(IDD_DEVICE_CONNECT), parent, kConnectPortGroupIds, "Port open error!!") {
+CDeviceConnectDlg::CDeviceConnectDlg(Session& session, QWidget* parent)
+    : CPortPage(session, res::Template(IDD_DEVICE_CONNECT), parent, kConnectPortGroupIds, "Port open error!!") {
   m_deviceList = ItemAs<QTextEdit>(IDC_DEVICE_LIST);
   m_inquiryLimit = new QTimer(this);
   m_inquiryLimit->setSingleShot(true);
@@ -99,7 +99,7 @@ void CDeviceConnectDlg::ForgetRemovedPorts(const std::vector<std::string>& com_n
 }
 
 bool CDeviceConnectDlg::ClosedUnderneath() {
-  if (PortOpenFlag != 0) return false;
+  if (session_.PortOpenFlag != 0) return false;
   Connected = 0;
   EnterState(State::kClosed);
   Push();
@@ -110,7 +110,6 @@ void CDeviceConnectDlg::OnShowChanged(bool) {
   // Shown or hidden, the page starts over: an operation of an earlier visit
   // has been ended by the leave (it only unwinds now) and holds nothing.
   m_inquiryLimit->stop();
-  m_sequenceRunning = false;
   Connected = 0;
   EnterState(State::kClosed);
   ApplyPortSelection();

@@ -21,7 +21,7 @@ class QTimer;
 class CDeviceConnectDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceConnectDlg(QWidget* parent);
+  CDeviceConnectDlg(Session& session, QWidget* parent);
 
   // Adds one line to the device list.
   void AppendDeviceLine(const QString& line);
@@ -37,9 +37,6 @@ class CDeviceConnectDlg : public CPortPage {
   bool IsSearching() const { return Searching != 0; }
   bool IsConnected() const { return Connected != 0; }
 
-  // Port Open's sequence runs without BusyFlag; BusyFlag is also set by an
-  // operation of the window that holds the port (the line finder).
-  bool Busy() const override { return m_sequenceRunning || BusyFlag != 0; }
   // The inquiry's wait ends at once: nothing more can come from the port.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
 
@@ -64,26 +61,12 @@ class CDeviceConnectDlg : public CPortPage {
   // Ends the wait of the inquiry once the limit has passed on gComTick.
   void ArmInquiryLimit(uint32_t start_tick);
   void OnInquiryLimitTimer();
-  void Connect(int number, char saved_atq, const PageVisit& visit);
-  void Disconnect(char saved_atq, const PageVisit& visit);
+  void Connect(RunningOperation& link, int number, char saved_atq, const PageVisit& visit);
+  void Disconnect(RunningOperation& link, char saved_atq, const PageVisit& visit);
   // At the end of an operation: the port went away meanwhile (its device was
   // removed), so the page shows it closed. True when it did.
   bool ClosedUnderneath();
 
-  // One operation at a time: Port Open, Search Devices, Connect and
-  // Disconnect each run a sequence whose waits dispatch the window's clicks,
-  // and the faces alone leave Port Open and Connect clickable meanwhile.
-  class SequenceGuard {
-   public:
-    explicit SequenceGuard(CDeviceConnectDlg& page) : page_(page) { page_.m_sequenceRunning = true; }
-    ~SequenceGuard() { page_.m_sequenceRunning = false; }
-    SequenceGuard(const SequenceGuard&) = delete;
-    SequenceGuard& operator=(const SequenceGuard&) = delete;
-
-   private:
-    CDeviceConnectDlg& page_;
-  };
-  bool m_sequenceRunning = false;
   // The inquiry's visit while it runs: Cancel Search, the limit and a
   // removed port end its wait through it, never another operation's.
   const PageVisit* m_inquiryVisit = nullptr;

@@ -10,14 +10,15 @@
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "pauses.h"
 
 namespace {
 
 // The module numbers the devices of its inquiry 1 to 8.
 constexpr int kMaxDeviceNumber = 8;
 
-void EndBusy() {
-  BusyFlag = 0;
+void EndBusy(RunningOperation& link) {
+  link.EndBusy();
   dlg::SyncBusyCursors();
 }
 
@@ -32,42 +33,42 @@ void CDeviceConnectDlg::OnConnect() {
     dlg::MessageBox(this, QStringLiteral("Please, Select Slave Role"));
     return;
   }
-  const SequenceGuard guard(*this);
+  RunningOperation link(session_, Connected == 0 ? Operation::kConnect : Operation::kDisconnect, this);
   const PageVisit visit;
   const char saved_atq = CurrentSettings.ATQ;
-  BusyFlag = 1;
+  link.ShowBusy();
   dlg::SyncBusyCursors();
   if (Connected == 0) {
-    Connect(number, saved_atq, visit);
+    Connect(link, number, saved_atq, visit);
   } else {
-    Disconnect(saved_atq, visit);
+    Disconnect(link, saved_atq, visit);
   }
 }
 
-void CDeviceConnectDlg::Connect(int number, char saved_atq, const PageVisit& visit) {
+void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const PageVisit& visit) {
   const int connected = ConnectToDevice(number, saved_atq);
-  if (visit.Left()) return EndBusy();
-  if (connected != 0 && PortOpenFlag != 0) {
+  if (visit.Left()) return EndBusy(link);
+  if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
-    if (PauseOnPage(visit, 1100) == 0) return EndBusy();
+    if (PauseOnPage(visit, kConnectedPauseMs) == 0) return EndBusy(link);
   }
   ClosedUnderneath();
-  EndBusy();
+  EndBusy(link);
   dlg::MessageBox(this, connected != 0 ? QStringLiteral(" Connect Success ") : QStringLiteral(" Connect Fail"));
 }
 
-void CDeviceConnectDlg::Disconnect(char saved_atq, const PageVisit& visit) {
+void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const PageVisit& visit) {
   const int disconnected = DisconnectFromDevice(visit, saved_atq);
-  if (visit.Left()) return EndBusy();
+  if (visit.Left()) return EndBusy(link);
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.
     Connected = 0;
     EnterState(State::kDisconnected);
   }
   ClosedUnderneath();
-  EndBusy();
+  EndBusy(link);
   dlg::MessageBox(this, disconnected != 0 ? QStringLiteral(" Disconnect Success ")
                                           : QStringLiteral(" Disconnect Fail "));
 }

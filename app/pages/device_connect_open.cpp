@@ -8,36 +8,37 @@
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
+#include "pauses.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
   if (Busy()) return;
   Fetch();
   ClearDeviceList();
-  if (PortOpenFlag != 0) {
+  if (session_.PortOpenFlag != 0) {
     // Also when connected: the module is not told, it stays in data mode.
     gComClose();
     Connected = 0;
-    PortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
     EnterState(State::kClosed);
     Push();
     return;
   }
 
   if (OpenSelectedPort() == 0) return;  // "Port open error!!" shown
-  const SequenceGuard guard(*this);
+  const RunningOperation read(session_, Operation::kRead, this);
   const PageVisit visit;
   EnterState(State::kOpening);
 
   if (PrepareMasterModule(visit) == 0 || visit.Left()) return FailOpen(visit);
   const uint8_t wanted = ModuleFlowFlags();
-  if (PortSelection.flowFlags != wanted) {
+  if (session_.PortSelection.flowFlags != wanted) {
     CheckFlowRadios(*this, ids_, wanted);
-    PortSelection.flowFlags = wanted;
-    if (ReopenPort(PortSelection, PortOpenFlag, visit) == 0) return FailOpen(visit);
+    session_.PortSelection.flowFlags = wanted;
+    if (ReopenPort(session_, session_.PortSelection, session_.PortOpenFlag, visit) == 0) return FailOpen(visit);
   }
   // The module's port went away in the last pause: it was not opened.
-  if (PortOpenFlag == 0) return FailOpen(visit);
-  ConfirmedSettings = CurrentSettings;
+  if (session_.PortOpenFlag == 0) return FailOpen(visit);
+  session_.ConfirmedSettings = CurrentSettings;
   EnterState(State::kOpen);
   Push();
 }
@@ -46,8 +47,8 @@ void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
   // A page the user left has been closed by the main window already.
   if (visit.Left()) return;
   gComClose();
-  DelayWithMessages(200);
-  PortOpenFlag = 0;
+  DelayWithMessages(kPortSwitchPauseMs);
+  session_.PortOpenFlag = 0;
   EnterState(State::kClosed);
   Push();
   dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));

@@ -24,17 +24,17 @@ constexpr int64_t kLongestLimitWaitMs = 1000;
 }  // namespace
 
 void CDeviceConnectDlg::OnSearchDevices() {
-  if (Busy()) return;
-  const SequenceGuard guard(*this);
+  RunningOperation inquiry(session_, Operation::kInquiry, this);
+  if (!inquiry.Started()) return;
   const PageVisit visit;
   ClearDeviceList();
   const char saved_atq = CurrentSettings.ATQ;
   const ModuleSettings snapshot = CurrentSettings;
-  BusyFlag = 1;
+  inquiry.ShowBusy();
   dlg::SyncBusyCursors();
 
-  const auto stop = [] {
-    BusyFlag = 0;
+  const auto stop = [&inquiry] {
+    inquiry.EndBusy();
     dlg::SyncBusyCursors();
   };
   switch (PrepareInquiry(visit, saved_atq, snapshot)) {

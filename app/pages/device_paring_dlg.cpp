@@ -36,8 +36,8 @@ constexpr Row kParingRows[][1] = {
 
 }  // namespace
 
-CDeviceParingDlg::CDeviceParingDlg(QWidget* parent)
-    : CPortPage(res::Template(IDD_DEVICE_PARING), parent, kPortGroupIds, "Port open error!!") {
+CDeviceParingDlg::CDeviceParingDlg(Session& session, QWidget* parent)
+    : CPortPage(session, res::Template(IDD_DEVICE_PARING), parent, kPortGroupIds, "Port open error!!") {
   m_masterComList = ItemAs<QComboBox>(IDC_COM_LIST);
   m_masterBaudList = ItemAs<QComboBox>(IDC_BAUD_LIST);
   m_masterParityList = ItemAs<QComboBox>(IDC_PARITY_LIST);
@@ -61,14 +61,14 @@ CDeviceParingDlg::Group CDeviceParingDlg::GroupOf(PairSide side) {
   if (side == PairSide::kMaster) {
     return {side,           kPortGroupIds,         IDC_MASTER_ADDRESS, IDC_MASTER_NAME,
             m_masterComList, m_masterBaudList,     m_masterParityList, m_slaveComList,
-            PortOpenFlag,   MasterSequenceRunning, MasterReady,        SecondPortOpenFlag,
-            SlaveSequenceRunning, MasterSettings,  PortSelection,      m_masterAddress,
+            session_.PortOpenFlag, MasterReady, session_.SecondPortOpenFlag,
+            MasterSettings,  session_.PortSelection, m_masterAddress,
             m_masterName,   "Master Role"};
   }
   return {side,           kSlaveGroupIds,       IDC_SLAVE_ADDRESS, IDC_SLAVE_NAME,
           m_slaveComList, m_slaveBaudList,      m_slaveParityList, m_masterComList,
-          SecondPortOpenFlag, SlaveSequenceRunning, SlaveReady,    PortOpenFlag,
-          MasterSequenceRunning, SlaveSettings, m_slaveLine,       m_slaveAddress,
+          session_.SecondPortOpenFlag, SlaveReady, session_.PortOpenFlag,
+          SlaveSettings, m_slaveLine,       m_slaveAddress,
           m_slaveName,    "Slave Role"};
 }
 
@@ -97,8 +97,8 @@ void CDeviceParingDlg::EnterParingState(ParingState state) {
 void CDeviceParingDlg::FillBothPortLists() { FillBothPortLists(portmap::ListPorts()); }
 
 void CDeviceParingDlg::FillBothPortLists(const std::vector<portmap::PortEntry>& ports) {
-  FillComList(m_masterComList, ports);
-  FillComList(m_slaveComList, ports);
+  FillComList(session_, m_masterComList, ports);
+  FillComList(session_, m_slaveComList, ports);
 }
 
 void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {
@@ -111,16 +111,14 @@ void CDeviceParingDlg::DoDataExchange(dlg::DataExchange& dx) {
 void CDeviceParingDlg::OnShowChanged(bool) {
   m_goneDuringOpen[0] = m_goneDuringOpen[1] = false;
   m_goneToShow[0] = m_goneToShow[1] = false;
-  MasterSequenceRunning = 0;
-  SlaveSequenceRunning = 0;
   MasterReady = 0;
   SlaveReady = 0;
   MasterSettings = CurrentSettings;
   SlaveSettings = CurrentSettings;
   // Both groups start from the same shared values.
-  m_slaveLine = PortSelection;
-  ApplyPortSelectionTo(*this, kPortGroupIds);
-  ApplyPortSelectionTo(*this, kSlaveGroupIds);
+  m_slaveLine = session_.PortSelection;
+  ApplyPortSelectionTo(session_, *this, kPortGroupIds);
+  ApplyPortSelectionTo(session_, *this, kSlaveGroupIds);
   EnterGroupState(PairSide::kMaster, GroupState::kClosed);
   EnterGroupState(PairSide::kSlave, GroupState::kClosed);
   EnterParingState(ParingState::kUnusable);
@@ -141,7 +139,7 @@ void CDeviceParingDlg::ForgetRemovedPorts(const std::vector<std::string>& com_na
     bool gone = false;
     for (const std::string& name : com_names) gone = gone || name == g.line.portName;
     if (!gone) continue;
-    if (g.running != 0) {
+    if (session_.Runs(Operation::kPairingOpen, &g.ids)) {
       m_goneDuringOpen[int(side)] = true;
       continue;
     }
@@ -160,7 +158,7 @@ void CDeviceParingDlg::ShowRemovedPorts() {
     shown = true;
   }
   // A pairing that runs sets the button at its end.
-  if (shown && BusyFlag == 0) {
+  if (shown && !session_.Runs(Operation::kParing, this)) {
     EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   }
 }

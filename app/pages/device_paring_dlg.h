@@ -32,7 +32,7 @@ class QComboBox;
 class CDeviceParingDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceParingDlg(QWidget* parent);
+  CDeviceParingDlg(Session& session, QWidget* parent);
 
   // Refills both COM lists from the machine's serial ports (or from `ports`).
   void FillBothPortLists();
@@ -45,7 +45,6 @@ class CDeviceParingDlg : public CPortPage {
   // left to end it, which then takes its failure path.
   void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) override;
   void ShowRemovedPorts() override;
-  bool Busy() const override { return MasterSequenceRunning != 0 || SlaveSequenceRunning != 0 || BusyFlag != 0; }
 
   // Button handlers.
   void OnMasterPortOpen();
@@ -81,8 +80,6 @@ class CDeviceParingDlg : public CPortPage {
   const PortLineSettings& SlaveLine() const { return m_slaveLine; }
 
   // Page state.
-  uint32_t MasterSequenceRunning = 0;
-  uint32_t SlaveSequenceRunning = 0;
   uint32_t MasterReady = 0;
   uint32_t SlaveReady = 0;
   ModuleSettings MasterSettings{};
@@ -99,10 +96,8 @@ class CDeviceParingDlg : public CPortPage {
     QComboBox* parity;
     QComboBox* other_com;
     uint32_t& open_flag;
-    uint32_t& running;
     uint32_t& ready;
     const uint32_t& other_open_flag;
-    const uint32_t& other_running;
     ModuleSettings& settings;
     PortLineSettings& line;
     QString& address;
@@ -126,7 +121,7 @@ class CDeviceParingDlg : public CPortPage {
   // and on failure the retry message.
   void EndGroupOpen(const Group& group, bool succeeded);
   // The library port holds the device of the group's module.
-  static bool HoldsLibraryPort(const Group& group);
+  bool HoldsLibraryPort(const Group& group) const;
   // Reads the group's COM, baud and parity lists into its line.
   static PortLineSettings& ReadGroupLine(const Group& group);
 

@@ -12,6 +12,7 @@
 #include "device_paring_dlg.h"
 #include "message_box.h"
 #include "open_failure.h"
+#include "pauses.h"
 
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
 void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
@@ -27,18 +28,18 @@ PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) {
   return line;
 }
 
-bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) {
+bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) const {
   return gComStatus() != 0 &&
-         std::strncmp(LastOpenedPortName(), group.line.portName, sizeof group.line.portName) == 0;
+         std::strncmp(session_.LastOpen.openedPort, group.line.portName, sizeof group.line.portName) == 0;
 }
 
 void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   const Group g = GroupOf(side);
-  // One open sequence at a time, and none while a pairing uses the port.
-  if (g.other_running != 0 || BusyFlag != 0) return;
-  // The group's own open runs: its first click closed the group, the next
-  // ones wait for the open to unwind.
-  if (g.running != 0 && g.open_flag == 0) return;
+  // One operation at a time: none while the other group opens or a pairing
+  // uses the port. The group's own open runs: its first click closes the
+  // group, the next ones wait for the open to unwind.
+  const bool own_open = session_.Runs(Operation::kPairingOpen, &g.ids);
+  if (session_.OperationRunning() && !(own_open && g.open_flag != 0)) return;
   const PageVisit visit;
   Fetch();
   if (g.open_flag != 0) {
@@ -55,22 +56,26 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   // The port chosen now is the one opened, also if the lists are refilled
   // during the pause below.
   const PortLineSettings& line = ReadGroupLine(g);
+  int opened = 0;
   if (g.other_open_flag != 0) {
     if (dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
       dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
       return;
     }
-    gComClose();
-    if (PauseOnPage(visit, 200) == 0) return;
+    // The other module's port gives way to this one's.
+    opened = ReopenPort(session_, line, g.open_flag, visit);
+    if (visit.Left()) return;
+  } else {
+    opened = OpenLine(session_.LastOpen, line);
   }
-  if (OpenLine(line) == 0) {
+  if (opened == 0) {
     char why[512];
-    DescribeOpenFailure(why, sizeof why);
+    DescribeOpenFailure(session_.LastOpen, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return;
   }
   m_goneDuringOpen[int(side)] = false;
-  g.running = 1;
+  RunningOperation open(session_, Operation::kPairingOpen, &g.ids);
   g.open_flag = 1;
   EnterGroupState(side, GroupState::kOpening);
 
@@ -83,13 +88,13 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
     g.line.flowFlags = flow_flags;
     CheckFlowRadios(*this, g.ids, flow_flags);
   }
-  g.running = 0;
+  open.End();
   // A module whose port went away during the read has not been opened.
   const bool gone = m_goneDuringOpen[int(side)];
   m_goneDuringOpen[int(side)] = false;
   if (read == 0 || gone) {
     gComClose();
-    if (PauseOnPage(visit, 200) == 0) return;
+    if (PauseOnPage(visit, kPortSwitchPauseMs) == 0) return;
     g.open_flag = 0;
     EnterGroupState(side, GroupState::kClosed);
     EndGroupOpen(g, false);

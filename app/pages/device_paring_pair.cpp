@@ -8,7 +8,7 @@
 #include "message_box.h"
 
 void CDeviceParingDlg::OnParing() {
-  if (BusyFlag != 0) return;
+  if (session_.OperationRunning()) return;
   const PageVisit visit;
   Fetch();
   // The ATB field holds 14 characters: a longer box is refused before
@@ -31,16 +31,17 @@ void CDeviceParingDlg::OnParing() {
   }
   Push();
 
-  BusyFlag = 1;
+  RunningOperation paring(session_, Operation::kParing, this);
+  paring.ShowBusy();
   dlg::SyncBusyCursors();
   EnterParingState(ParingState::kRunning);
   const PairLines lines{ReadGroupLine(GroupOf(PairSide::kMaster)), ReadGroupLine(GroupOf(PairSide::kSlave))};
-  const int paired = RunPairingSteps(lines, MasterSettings, SlaveSettings, visit);
-  // The page was left: it has been reset, the port closed and BusyFlag cleared.
+  const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, visit);
+  // The page was left: it has been reset, the port closed and busy dropped.
   if (visit.Left()) return;
   // A module whose port went away meanwhile has closed its group.
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
-  BusyFlag = 0;
+  paring.End();
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QLatin1String(paired != 0 ? "Paring Success" : "Paring Fail"));
 }

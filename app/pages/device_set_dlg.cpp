@@ -97,8 +97,8 @@ std::span<const Row> RowsOf(CDeviceSetDlg::State state) {
 
 }  // namespace
 
-CDeviceSetDlg::CDeviceSetDlg(QWidget* parent)
-    : CPortPage(res::Template(IDD_DEVICE_SET), parent, kPortGroupIds, kSettingsPortOpenError) {
+CDeviceSetDlg::CDeviceSetDlg(Session& session, QWidget* parent)
+    : CPortPage(session, res::Template(IDD_DEVICE_SET), parent, kPortGroupIds, kSettingsPortOpenError) {
   m_baudList = ItemAs<QComboBox>(IDC_BAUD_LIST);
   m_parityList = ItemAs<QComboBox>(IDC_PARITY_LIST);
   m_log = ItemAs<QTextEdit>(IDC_LOG);
@@ -131,7 +131,6 @@ CMessageDlg* CDeviceSetDlg::WaitNotice() {
   return m_waitDialog;
 }
 
-bool CDeviceSetDlg::ExchangeRunning() { return devset::SequenceScope::Running(); }
 
 void CDeviceSetDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf(state)); }
 
@@ -144,7 +143,7 @@ void CDeviceSetDlg::DoDataExchange(dlg::DataExchange& dx) {
 }
 
 void CDeviceSetDlg::OnShowChanged(bool) {
-  EnterState(PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
   ApplyPortSelection();
   devset::TextToMember(m_deviceAddress, CurrentSettings.ATB);
   devset::TextToMember(m_deviceName, CurrentSettings.ATN);
@@ -161,13 +160,13 @@ void CDeviceSetDlg::EnterRunningState(State running) {
   dlg::SyncBusyCursors();
 }
 
-void CDeviceSetDlg::LeaveRunningState(const char* message) {
+void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* message) {
   // The port as it is now: a reopen may have failed, or the user left the
   // page and the main window closed it.
-  EnterState(PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
   SetSequenceStepHook(nullptr, nullptr);
   WaitNotice()->End();
-  BusyFlag = 0;
+  operation.EndBusy();
   dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }

@@ -22,7 +22,7 @@ class BitmapButton;
 class CDeviceSetDlg : public CPortPage {
   Q_OBJECT
  public:
-  explicit CDeviceSetDlg(QWidget* parent);
+  CDeviceSetDlg(Session& session, QWidget* parent);
   ~CDeviceSetDlg() override;
 
   // Puts CurrentSettings into the controls and the shared port state.
@@ -31,14 +31,10 @@ class CDeviceSetDlg : public CPortPage {
   void AppendLog(const QString& text);
   // File menu: save CurrentSettings (as the controls show them) to the
   // settings file / load it. LoadSettingsFile returns 0 when the file could
-  // not be read. Both do nothing while an exchange runs (ExchangeRunning).
+  // not be read. Both do nothing while an operation runs
+  // (Session::OperationRunning).
   void SaveSettingsFile();
   int LoadSettingsFile();
-
-  // The page runs one exchange with the module at a time: the read after
-  // Port Open, a Transmit, Save Setting or Factory Reset.
-  static bool ExchangeRunning();
-  bool Busy() const override { return ExchangeRunning() || BusyFlag != 0; }
 
   // Button handlers.
   void OnPortOpenClose();
@@ -75,7 +71,7 @@ class CDeviceSetDlg : public CPortPage {
   void OnShowChanged(bool shown) override;
   // The running state of Save Setting and Factory Reset, and its end.
   void EnterRunningState(State running);
-  void LeaveRunningState(const char* message);
+  void LeaveRunningState(RunningOperation& operation, const char* message);
 
   QComboBox* m_baudList;
   QComboBox* m_parityList;

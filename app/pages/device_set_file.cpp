@@ -7,25 +7,26 @@
 
 void CDeviceSetDlg::SaveSettingsFile() {
   // A sequence or read in the middle of its exchanges owns the records.
-  if (ExchangeRunning()) return;
+  if (session_.OperationRunning()) return;
   Fetch();
-  FileSettings = CurrentSettings;
-  ApplyLineChoices(FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex());
+  session_.FileSettings = CurrentSettings;
+  ApplyLineChoices(session_.FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex(),
+                   session_.PortSelection);
   // The texts as the edits show them; '-' stays.
-  devset::MemberToText(FileSettings, "ATB", m_deviceAddress, false);
-  devset::MemberToText(FileSettings, "ATN", m_deviceName, false);
-  devset::MemberToText(FileSettings, "ATP", m_pinCode, false);
-  devset::MemberToText(FileSettings, "ATD", m_bondedAddress, false);
-  WriteSettingsFile(FileSettings);
+  devset::MemberToText(session_.FileSettings, "ATB", m_deviceAddress, false);
+  devset::MemberToText(session_.FileSettings, "ATN", m_deviceName, false);
+  devset::MemberToText(session_.FileSettings, "ATP", m_pinCode, false);
+  devset::MemberToText(session_.FileSettings, "ATD", m_bondedAddress, false);
+  WriteSettingsFile(session_.FileSettings);
 }
 
 int CDeviceSetDlg::LoadSettingsFile() {
   // Loading during a sequence would change the line its reopens use, and
   // during the read the settings it confirms.
-  if (ExchangeRunning()) return 0;
+  if (session_.OperationRunning()) return 0;
   Fetch();
   if (ReadSettingsFile() == 0) return 0;  // " File not found ! " shown
-  FileSettings = CurrentSettings;
+  session_.FileSettings = CurrentSettings;
   // The loaded line values become the shared port state as well, as after a
   // read of the module: the radios and lists then show what Save Setting
   // writes and what the next open uses, and showing the page again keeps them.

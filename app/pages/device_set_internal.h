@@ -11,24 +11,6 @@
 
 namespace devset {
 
-// The settings page runs one exchange with the module at a time: the read
-// after Port Open, a Transmit, Save Setting or Factory Reset. Their waits keep
-// dispatching window messages, and buttons that stay enabled meanwhile (Port
-// Open during the read, all four during a Transmit) must not start a second
-// exchange over the shared buffers. A handler holds a SequenceScope while it
-// runs and returns at once when another one is running.
-class SequenceScope {
- public:
-  SequenceScope() { running_ = true; }
-  ~SequenceScope() { running_ = false; }
-  SequenceScope(const SequenceScope&) = delete;
-  SequenceScope& operator=(const SequenceScope&) = delete;
-  static bool Running() { return running_; }
-
- private:
-  static inline bool running_ = false;  // window thread only
-};
-
 // Zero-fills `member` and copies in the text of a settings field (at most
 // size - 1 characters).
 inline void TextToMember(char* member, std::size_t size, const char* field, std::size_t field_width) {

@@ -8,40 +8,41 @@
 #include "device_set_dlg.h"
 #include "device_set_internal.h"
 #include "message_box.h"
+#include "pauses.h"
 #include "resource.h"
 
 void CDeviceSetDlg::OnPortOpenClose() {
   // Nothing starts while a sequence or another operation of the window runs.
-  if (devset::SequenceScope::Running() || BusyFlag != 0) return;
+  if (session_.OperationRunning()) return;
   Fetch();
-  if (PortOpenFlag != 0) {
+  if (session_.PortOpenFlag != 0) {
     gComClose();
-    PortOpenFlag = 0;
+    session_.PortOpenFlag = 0;
     EnterState(State::kClosed);
     Push();
     return;
   }
 
   if (OpenSelectedPort() == 0) return;  // "Port Open Error!!" shown
-  devset::SequenceScope scope;
+  const RunningOperation read(session_, Operation::kRead, this);
   const PageVisit visit;
-  OpenedPortSettings.selection = PortSelection;
-  OpenedPortSettings.openFlag = 1;
+  session_.OpenedPortSettings.selection = session_.PortSelection;
+  session_.OpenedPortSettings.openFlag = 1;
   ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->SetFace(res::IDB_PORT_OPEN_DARK);
   EnableItem(res::IDC_COM_LIST, false);
 
   if (ReadModuleSettings() == 0 || visit.Left()) {
     if (!visit.Left()) {
       gComClose();
-      DelayWithMessages(200);
-      PortOpenFlag = 0;
+      DelayWithMessages(kPortSwitchPauseMs);
+      session_.PortOpenFlag = 0;
     }
     EnterState(State::kRetry);
     Push();
     dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
     return;
   }
-  ConfirmedSettings = CurrentSettings;
+  session_.ConfirmedSettings = CurrentSettings;
   ShowModuleSettings();
   EnterState(State::kOpenRead);
   Push();
@@ -50,13 +51,14 @@ void CDeviceSetDlg::OnPortOpenClose() {
 void CDeviceSetDlg::ShowModuleSettings() {
   Fetch();
   const int baud_position = BaudListPositionOfCode(CurrentSettings.ATL);
-  if (baud_position >= 0) SelectedBaudIndex = baud_position;
+  if (baud_position >= 0) session_.SelectedBaudIndex = baud_position;
   // Codes without an entry ('6' to '8') leave the list without a selection.
-  m_baudList->setCurrentIndex(SelectedBaudIndex < m_baudList->count() ? SelectedBaudIndex : -1);
+  const int32_t baud_index = session_.SelectedBaudIndex;
+  m_baudList->setCurrentIndex(baud_index < m_baudList->count() ? baud_index : -1);
 
   if (CurrentSettings.ATM >= '0' && CurrentSettings.ATM <= '2') {
-    PortSelection.parity = uint8_t(CurrentSettings.ATM - '0');
-    m_parityList->setCurrentIndex(PortSelection.parity);
+    session_.PortSelection.parity = uint8_t(CurrentSettings.ATM - '0');
+    m_parityList->setCurrentIndex(session_.PortSelection.parity);
   }
   // Each pair: the radio checked for '0', the one checked for '1'. Any other
   // character changes neither the radios nor the shared state.
@@ -67,10 +69,10 @@ void CDeviceSetDlg::ShowModuleSettings() {
     return true;
   };
   if (set_pair(CurrentSettings.ATK, res::IDC_STOP_ONE, res::IDC_STOP_TWO)) {
-    PortSelection.stopBits = CurrentSettings.ATK == '0' ? kStopOne : kStopTwo;
+    session_.PortSelection.stopBits = CurrentSettings.ATK == '0' ? kStopOne : kStopTwo;
   }
   if (set_pair(CurrentSettings.ATC, res::IDC_FLOW_DISABLED, res::IDC_FLOW_ENABLED)) {
-    PortSelection.flowFlags = CurrentSettings.ATC == '0' ? kFlowNone : kFlowHandshake;
+    session_.PortSelection.flowFlags = CurrentSettings.ATC == '0' ? kFlowNone : kFlowHandshake;
   }
   set_pair(CurrentSettings.ATH, res::IDC_NON_DISCOVERABLE, res::IDC_DISCOVERABLE);
   set_pair(CurrentSettings.ATR, res::IDC_MASTER_ROLE, res::IDC_SLAVE_ROLE);

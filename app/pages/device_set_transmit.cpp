@@ -43,8 +43,8 @@ bool SendCommandText(const QByteArray& text) {
 }  // namespace
 
 void CDeviceSetDlg::OnTransmit() {
-  if (devset::SequenceScope::Running()) return;
-  devset::SequenceScope scope;
+  const RunningOperation transmit(session_, Operation::kTransmit, this);
+  if (!transmit.Started()) return;
   if (!m_log->document()->isEmpty()) {
     QTextCursor all(m_log->document());
     all.select(QTextCursor::Document);
@@ -53,7 +53,7 @@ void CDeviceSetDlg::OnTransmit() {
   Fetch();
   // A closed port leaves the buttons as they are: enabling them here would
   // offer Save Setting and Factory Reset without a module.
-  if (PortOpenFlag == 0) {
+  if (session_.PortOpenFlag == 0) {
     dlg::MessageBox(this, QStringLiteral("Please. Port Open"));
     return;
   }
@@ -69,7 +69,7 @@ void CDeviceSetDlg::OnTransmit() {
   Push();
   // The port as it is now: the user may have left the page during the wait
   // (the port was closed then) and come back.
-  EnterState(PortOpenFlag != 0 && !visit.Left() ? State::kTransmitted : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 && !visit.Left() ? State::kTransmitted : State::kShownClosed);
 }
 
 void CDeviceSetDlg::AppendLog(const QString& text) {

@@ -5,21 +5,21 @@
 #include "device_set_internal.h"
 
 void CDeviceSetDlg::OnFactoryReset() {
-  if (devset::SequenceScope::Running()) return;
-  devset::SequenceScope scope;
+  RunningOperation reset(session_, Operation::kFactoryReset, this);
+  if (!reset.Started()) return;
   const PageVisit visit;
-  BusyFlag = 1;
+  reset.ShowBusy();
   EnterRunningState(State::kResetting);
 
   ModuleSettings w = CurrentSettings;
-  const int result = RunFactoryResetSteps(w, visit);
+  const int result = RunFactoryResetSteps(session_, w, visit);
 
   CurrentSettings = w;
-  ConfirmedSettings = w;
+  session_.ConfirmedSettings = w;
   // Leaving the page closed the port under the sequence.
-  if (visit.Left()) OpenedPortSettings.openFlag = 0;
-  PortSelection = OpenedPortSettings.selection;
-  PortOpenFlag = OpenedPortSettings.openFlag;
+  if (visit.Left()) session_.OpenedPortSettings.openFlag = 0;
+  session_.PortSelection = session_.OpenedPortSettings.selection;
+  session_.PortOpenFlag = session_.OpenedPortSettings.openFlag;
   ShowModuleSettings();
-  LeaveRunningState(result != 0 ? " Success " : " Factory Reset Fail !! ");
+  LeaveRunningState(reset, result != 0 ? " Success " : " Factory Reset Fail !! ");
 }

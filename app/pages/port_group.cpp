@@ -16,36 +16,36 @@
 namespace {
 
 // The names SelectedPortIndex counts in: every list holds the same ports, so
-// the program-wide choice follows its name once per change of the ports.
+// the session's choice follows its name once per change of the ports.
 std::vector<QString> g_listed_names;  // window thread only
 
-void FollowChosenName(const std::vector<QString>& names) {
+void FollowChosenName(int32_t& chosen, const std::vector<QString>& names) {
   if (names == g_listed_names) return;  // another list of this refill did it
-  if (SelectedPortIndex >= 0 && std::size_t(SelectedPortIndex) < g_listed_names.size()) {
-    const auto kept = std::find(names.begin(), names.end(), g_listed_names[std::size_t(SelectedPortIndex)]);
-    SelectedPortIndex = kept != names.end() ? int32_t(kept - names.begin()) : -1;
+  if (chosen >= 0 && std::size_t(chosen) < g_listed_names.size()) {
+    const auto kept = std::find(names.begin(), names.end(), g_listed_names[std::size_t(chosen)]);
+    chosen = kept != names.end() ? int32_t(kept - names.begin()) : -1;
   }
   g_listed_names = names;
 }
 
 }  // namespace
 
-void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports) {
+void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::PortEntry>& ports) {
   const QString chosen = dlg::SelectedText(combo);
   combo->clear();
   for (const portmap::PortEntry& port : ports) {
-    if (port.com_name.empty() || port.com_name.size() >= sizeof PortSelection.portName) continue;
+    if (port.com_name.empty() || port.com_name.size() >= sizeof PortLineSettings::portName) continue;
     dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
   }
   std::vector<QString> names;
   for (int i = 0; i < combo->count(); ++i) names.push_back(combo->itemText(i));
-  FollowChosenName(names);
+  FollowChosenName(session.SelectedPortIndex, names);
   // The user's port stays chosen while it is there. Otherwise the list shows
   // the shared choice, and a list on screen without one the first port, as
   // when its page is shown.
   int index = chosen.isEmpty() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index < 0 && SelectedPortIndex < combo->count()) index = SelectedPortIndex;
-  if (index < 0 && combo->count() > 0 && combo->isVisible()) index = SelectedPortIndex = 0;
+  if (index < 0 && session.SelectedPortIndex < combo->count()) index = session.SelectedPortIndex;
+  if (index < 0 && combo->count() > 0 && combo->isVisible()) index = session.SelectedPortIndex = 0;
   combo->setCurrentIndex(index);
 }
 
@@ -55,22 +55,22 @@ QComboBox* Combo(const dlg::Dialog& page, int id) { return page.ItemAs<QComboBox
 
 }  // namespace
 
-void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids) {
+void ApplyPortSelectionTo(Session& session, dlg::Dialog& page, const PortGroupIds& ids) {
   QComboBox* com = Combo(page, ids.com);
   // The first port only when none is chosen: a list shown for the first time
   // takes the choice made on another page.
-  if (com->count() > 0 && (SelectedPortIndex < 0 || SelectedPortIndex >= com->count())) SelectedPortIndex = 0;
-  com->setCurrentIndex(SelectedPortIndex < com->count() ? SelectedPortIndex : -1);
+  if (com->count() > 0 && (session.SelectedPortIndex < 0 || session.SelectedPortIndex >= com->count())) session.SelectedPortIndex = 0;
+  com->setCurrentIndex(session.SelectedPortIndex < com->count() ? session.SelectedPortIndex : -1);
   QComboBox* baud = Combo(page, ids.baud);
-  baud->setCurrentIndex(SelectedBaudIndex < baud->count() ? SelectedBaudIndex : -1);
+  baud->setCurrentIndex(session.SelectedBaudIndex < baud->count() ? session.SelectedBaudIndex : -1);
   QComboBox* parity = Combo(page, ids.parity);
-  parity->setCurrentIndex(PortSelection.parity < parity->count() ? PortSelection.parity : -1);
-  if (PortSelection.stopBits == kStopOne) {
+  parity->setCurrentIndex(session.PortSelection.parity < parity->count() ? session.PortSelection.parity : -1);
+  if (session.PortSelection.stopBits == kStopOne) {
     page.CheckRadioPair(ids.stopOne, ids.stopTwo);
-  } else if (PortSelection.stopBits == kStopTwo) {
+  } else if (session.PortSelection.stopBits == kStopTwo) {
     page.CheckRadioPair(ids.stopTwo, ids.stopOne);
   }
-  CheckFlowRadios(page, ids, PortSelection.flowFlags);
+  CheckFlowRadios(page, ids, session.PortSelection.flowFlags);
 }
 
 void EnablePortControls(dlg::Dialog& page, const PortGroupIds& ids, bool enable) {
@@ -87,11 +87,11 @@ void CheckFlowRadios(dlg::Dialog& page, const PortGroupIds& ids, uint8_t flow_fl
   }
 }
 
-CPortPage::CPortPage(const dlg::DialogTemplate& tmpl, QWidget* parent, const PortGroupIds& ids,
-                     const char* open_error)
-    : dlg::Dialog(tmpl, parent), ids_(ids), open_error_(QString::fromUtf8(open_error)) {
+CPortPage::CPortPage(Session& session, const dlg::DialogTemplate& tmpl, QWidget* parent,
+                     const PortGroupIds& ids, const char* open_error)
+    : dlg::Dialog(tmpl, parent), session_(session), ids_(ids), open_error_(QString::fromUtf8(open_error)) {
   SwallowEscapeEnter(true);
-  dlg::WatchBusyCursor(this, [] { return BusyFlag != 0; });
+  dlg::WatchBusyCursor(this, [this] { return session_.BusyFlag != 0; });
   OnSelChange(ids_.com, [this] { OnPortSelChange(); });
   OnSelChange(ids_.baud, [this] { OnBaudSelChange(); });
   OnSelChange(ids_.parity, [this] { OnParitySelChange(); });
@@ -104,13 +104,13 @@ CPortPage::CPortPage(const dlg::DialogTemplate& tmpl, QWidget* parent, const Por
 void CPortPage::FillPortList() { FillPortList(portmap::ListPorts()); }
 
 void CPortPage::FillPortList(const std::vector<portmap::PortEntry>& ports) {
-  FillComList(Combo(*this, ids_.com), ports);
+  FillComList(session_, Combo(*this, ids_.com), ports);
 }
 
 void CPortPage::ForgetRemovedPorts(const std::vector<std::string>&, bool port_closed) {
   if (!port_closed) return;
-  PortOpenFlag = 0;
-  OpenedPortSettings.openFlag = 0;
+  session_.PortOpenFlag = 0;
+  session_.OpenedPortSettings.openFlag = 0;
   m_portLost = true;
 }
 
@@ -119,44 +119,44 @@ void CPortPage::ShowRemovedPorts() {
   m_portLost = false;
 }
 
-void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(*this, ids_); }
+void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(session_, *this, ids_); }
 
 int CPortPage::OpenSelectedPort() {
-  std::memset(PortSelection.portName, 0, sizeof PortSelection.portName);
+  std::memset(session_.PortSelection.portName, 0, sizeof session_.PortSelection.portName);
   const QByteArray name = dlg::SelectedText(Combo(*this, ids_.com)).toUtf8();
   // The list holds only names that fit; without a selection the name stays
   // empty and the open fails like one of a missing port.
-  std::memcpy(PortSelection.portName, name.constData(),
-              std::min<std::size_t>(std::size_t(name.size()), sizeof PortSelection.portName - 1));
+  std::memcpy(session_.PortSelection.portName, name.constData(),
+              std::min<std::size_t>(std::size_t(name.size()), sizeof session_.PortSelection.portName - 1));
   const QByteArray baud = dlg::SelectedText(Combo(*this, ids_.baud)).toLatin1();
-  PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
-  PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
-  if (OpenLine(PortSelection) == 0) {
+  session_.PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
+  session_.PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
+  if (OpenLine(session_.LastOpen, session_.PortSelection) == 0) {
     char why[512];
-    DescribeOpenFailure(why, sizeof why);
+    DescribeOpenFailure(session_.LastOpen, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return 0;
   }
-  PortOpenFlag = 1;
+  session_.PortOpenFlag = 1;
   return 1;
 }
 
 void CPortPage::OnPortSelChange() {
   Fetch();
-  SelectedPortIndex = Combo(*this, ids_.com)->currentIndex();
+  session_.SelectedPortIndex = Combo(*this, ids_.com)->currentIndex();
 }
 
 void CPortPage::OnBaudSelChange() {
   Fetch();
-  SelectedBaudIndex = Combo(*this, ids_.baud)->currentIndex();
+  session_.SelectedBaudIndex = Combo(*this, ids_.baud)->currentIndex();
 }
 
 void CPortPage::OnParitySelChange() {
   Fetch();
-  PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
+  session_.PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
 }
 
-void CPortPage::OnFlowEnabled() { PortSelection.flowFlags = kFlowHandshake; }
-void CPortPage::OnFlowDisabled() { PortSelection.flowFlags = kFlowNone; }
-void CPortPage::OnStopOne() { PortSelection.stopBits = kStopOne; }
-void CPortPage::OnStopTwo() { PortSelection.stopBits = kStopTwo; }
+void CPortPage::OnFlowEnabled() { session_.PortSelection.flowFlags = kFlowHandshake; }
+void CPortPage::OnFlowDisabled() { session_.PortSelection.flowFlags = kFlowNone; }
+void CPortPage::OnStopOne() { session_.PortSelection.stopBits = kStopOne; }
+void CPortPage::OnStopTwo() { session_.PortSelection.stopBits = kStopTwo; }

@@ -1,7 +1,7 @@
 // The port group shared by the three pages: COM list, baud list, parity list,
 // flow-control and stop-bit radios and the Port Open button.
 //
-// Its state is program-wide, not per page (port_state.h): what the user picks
+// Its state is the session's, not the page's (session.h): what the user picks
 // on one page is what the next page shows and what the next open uses.
 // Window thread only; nothing here is locked.
 #pragma once
@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "dialog.h"
-#include "port_state.h"
+#include "running_operation.h"
+#include "session.h"
 #include "portmap.h"
 #include "resource.h"
 
@@ -40,20 +41,23 @@ inline constexpr PortGroupIds kConnectPortGroupIds = {
 // Refills `combo` with the COM names of `ports` in text order (COM10 before
 // COM2). Names that do not fit the 5-character port name are left out: they
 // could not be opened. The selected name stays selected while it is listed
-// (SelectedPortIndex follows it to its new place); otherwise the list takes
-// the shared choice, and a list on screen without one its first port.
-void FillComList(QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
+// (the session's SelectedPortIndex follows it to its new place); otherwise
+// the list takes the shared choice, and a list on screen without one its first port.
+void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
 
-// Puts the shared state into one group's controls (see CPortPage).
-void ApplyPortSelectionTo(dlg::Dialog& page, const PortGroupIds& ids);
+// Puts the session's port state into one group's controls (see CPortPage).
+void ApplyPortSelectionTo(Session& session, dlg::Dialog& page, const PortGroupIds& ids);
 
 // A page that carries the port group.
 class CPortPage : public dlg::Dialog {
   Q_OBJECT
  public:
   // `open_error` is the page's message when gComOpen fails.
-  CPortPage(const dlg::DialogTemplate& tmpl, QWidget* parent, const PortGroupIds& ids,
+  // The page works on `session`, which outlives it.
+  CPortPage(Session& session, const dlg::DialogTemplate& tmpl, QWidget* parent, const PortGroupIds& ids,
             const char* open_error);
+
+  Session& PageSession() const { return session_; }
 
   const PortGroupIds& GroupIds() const { return ids_; }
 
@@ -71,8 +75,8 @@ class CPortPage : public dlg::Dialog {
   // flag of OpenedPortSettings go with the library port.
   virtual void ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed);
   virtual void ShowRemovedPorts();
-  // An operation of the page is running (waits dispatch messages).
-  virtual bool Busy() const { return BusyFlag != 0; }
+  // An operation is running (waits dispatch messages).
+  bool Busy() const { return session_.OperationRunning(); }
   // Puts the shared state into the page's controls: selects the first COM
   // entry when none is chosen yet, then the chosen COM, baud and parity
   // entries, the stop-bit radio for 0 / 2 and the flow radio for 0 / 6.
@@ -92,6 +96,7 @@ class CPortPage : public dlg::Dialog {
   void OnStopTwo();
 
  protected:
+  Session& session_;
   PortGroupIds ids_;
   QString open_error_;
 

@@ -10,10 +10,10 @@
 #include "settings_file.h"
 
 void CDeviceSetDlg::OnSaveSetting() {
-  if (devset::SequenceScope::Running()) return;
-  devset::SequenceScope scope;
+  RunningOperation save(session_, Operation::kSaveSetting, this);
+  if (!save.Started()) return;
   const PageVisit visit;
-  BusyFlag = 1;
+  save.ShowBusy();
   Fetch();
   EnterRunningState(State::kSaving);
 
@@ -21,15 +21,15 @@ void CDeviceSetDlg::OnSaveSetting() {
   devset::MemberToText(w, "ATN", m_deviceName, false);
   devset::MemberToText(w, "ATP", m_pinCode, false);
   devset::MemberToText(w, "ATD", m_bondedAddress, true);
-  ApplyLineChoices(w, m_baudList->currentIndex(), m_parityList->currentIndex());
+  ApplyLineChoices(w, m_baudList->currentIndex(), m_parityList->currentIndex(), session_.PortSelection);
   const SaveSettingLine line = {
       uint32_t(std::strtoul(dlg::SelectedText(m_baudList).toLatin1().constData(), nullptr, 10)),
       m_parityList->currentIndex()};
 
-  const int result = RunSaveSettingSteps(w, line, visit);
+  const int result = RunSaveSettingSteps(session_, w, line, visit);
 
-  CurrentSettings = ConfirmedSettings;
-  WriteSettingsFile(ConfirmedSettings);
+  CurrentSettings = session_.ConfirmedSettings;
+  WriteSettingsFile(session_.ConfirmedSettings);
   ShowModuleSettings();
-  LeaveRunningState(result != 0 ? " Success " : " Save Setting Fail !! ");
+  LeaveRunningState(save, result != 0 ? " Success " : " Save Setting Fail !! ");
 }

@@ -23,8 +23,10 @@ int BaudListIndex(uint32_t baud) {
 }  // namespace
 
 void FindLineForPage(QWidget* window, CPortPage* page) {
-  if (page == nullptr || BusyFlag != 0) return;
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) {
+  if (page == nullptr) return;
+  Session& session = page->PageSession();
+  if (session.OperationRunning()) return;
+  if (session.PortOpenFlag != 0 || session.SecondPortOpenFlag != 0) {
     dlg::MessageBox(window, QStringLiteral(" Please close the port first "));
     return;
   }
@@ -36,23 +38,25 @@ void FindLineForPage(QWidget* window, CPortPage* page) {
   }
 
   // The search is the window's operation while it runs: the pages start
-  // none of theirs while BusyFlag is set.
+  // none of theirs meanwhile.
   const PageVisit visit;
   PortLineSettings found{};
   CFindLineDlg notice(window);
-  BusyFlag = 1;
+  RunningOperation search(session, Operation::kLineFinder, window);
+  search.ShowBusy();
   const LineSearchResult result = notice.Search(com.constData(), &found);
-  BusyFlag = 0;
+  search.End();
 
   switch (result) {
     case LineSearchResult::kFound: {
-      std::memcpy(PortSelection.portName, found.portName, sizeof PortSelection.portName);
-      PortSelection.baudRate = found.baudRate;
-      PortSelection.parity = found.parity;
-      PortSelection.stopBits = found.stopBits;
-      PortSelection.flowFlags = found.flowFlags;
-      SelectedPortIndex = com_list->currentIndex();
-      if (const int index = BaudListIndex(found.baudRate); index >= 0) SelectedBaudIndex = index;
+      PortLineSettings& chosen = session.PortSelection;
+      std::memcpy(chosen.portName, found.portName, sizeof chosen.portName);
+      chosen.baudRate = found.baudRate;
+      chosen.parity = found.parity;
+      chosen.stopBits = found.stopBits;
+      chosen.flowFlags = found.flowFlags;
+      session.SelectedPortIndex = com_list->currentIndex();
+      if (const int index = BaudListIndex(found.baudRate); index >= 0) session.SelectedBaudIndex = index;
       page->ApplyPortSelection();
       char text[64];
       DescribeLine(found, text, sizeof text);

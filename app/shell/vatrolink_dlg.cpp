@@ -72,9 +72,8 @@ void CVatrolinkDlg::OnInitDialog(DeviceWatchStart* started_watch) {
   OnCommand(res::ID_HELP_ABOUT, [this] { OnAbout(); });
   OnCommand(res::ID_TOOLS_FIND_LINE, [this] { FindLineForPage(this, Page(m_tab->GetCurSel())); });
 
-  // Shared state starts fresh with every main window.
+  // Shared state starts fresh with every main window (its session does too).
   dlg::ResumeMessageBoxes();
-  ResetPortState();
   std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
 
   // The watch lists the ports once for all pages.
@@ -123,13 +122,13 @@ CPortPage* CVatrolinkDlg::Page(int index) {
   CPortPage* page = nullptr;
   switch (index) {
     case 0:
-      page = m_deviceSetPage = new CDeviceSetDlg(m_tab);
+      page = m_deviceSetPage = new CDeviceSetDlg(m_session, m_tab);
       break;
     case 1:
-      page = m_deviceParingPage = new CDeviceParingDlg(m_tab);
+      page = m_deviceParingPage = new CDeviceParingDlg(m_session, m_tab);
       break;
     default:
-      page = m_deviceConnectPage = new CDeviceConnectDlg(m_tab);
+      page = m_deviceConnectPage = new CDeviceConnectDlg(m_session, m_tab);
       break;
   }
   page->setVisible(false);
@@ -146,11 +145,9 @@ void CVatrolinkDlg::LeaveCurrentPage() {
   // A sequence running on the page ends: its wait under way now, its
   // pauses and reopens when they look at the visit.
   LeavePage();
-  BusyFlag = 0;
+  m_session.BusyFlag = 0;
   gComClose();
-  PortOpenFlag = 0;
-  SecondPortOpenFlag = 0;
-  OpenedPortSettings.openFlag = 0;
+  m_session.PortClosed();
 }
 
 void CVatrolinkDlg::OnTabChanging(int old_index) {
@@ -163,7 +160,7 @@ void CVatrolinkDlg::OnTabChanged(int new_index) {
 }
 
 void CVatrolinkDlg::OnSaveSettingsFile() {
-  if (CDeviceSetDlg::ExchangeRunning()) return;
+  if (m_session.OperationRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->SaveSettingsFile();
   } else {
@@ -172,7 +169,7 @@ void CVatrolinkDlg::OnSaveSettingsFile() {
 }
 
 void CVatrolinkDlg::OnLoadSettingsFile() {
-  if (CDeviceSetDlg::ExchangeRunning()) return;
+  if (m_session.OperationRunning()) return;
   if (m_tab->GetCurSel() == 0) {
     m_deviceSetPage->LoadSettingsFile();
   } else {
@@ -223,7 +220,7 @@ void CVatrolinkDlg::OnDeviceChange() {
   for (const portmap::DeviceWatch::Change& change : changes) {
     if (change.arrived) continue;
     removed.push_back(change.com_name);
-    lost = lost || (gComStatus() != 0 && change.com_name == LastOpenedPortName());
+    lost = lost || (gComStatus() != 0 && change.com_name == m_session.LastOpen.openedPort);
   }
   if (lost) gComClose();
   CPortPage* shown = Page(m_tab->GetCurSel());

@@ -11,6 +11,7 @@
 
 #include "device_watch.h"
 #include "dialog.h"
+#include "session.h"
 
 class QMenu;
 // Tells when the device watch has news: its descriptor on Linux, its event
@@ -69,6 +70,9 @@ class CVatrolinkDlg : public dlg::Dialog {
   // nullptr when string 101 is empty.
   QMenu* m_windowMenu = nullptr;
 
+  // What this window works on; its pages share it.
+  Session& WindowSession() { return m_session; }
+
   // The page of tab `index`, built now if it was not yet; nullptr for any
   // other index.
   CPortPage* Page(int index);
@@ -88,6 +92,7 @@ class CVatrolinkDlg : public dlg::Dialog {
   // the running wait ends now, with no box after.
   void EndProgram();
 
+  Session m_session;
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
   DeviceNotifier* m_deviceNotifier = nullptr;
 };

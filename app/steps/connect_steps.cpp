@@ -8,19 +8,16 @@
 #include "at_reply_parser.h"
 #include "comwire.h"
 #include "host_ui.h"
+#include "pauses.h"
 
 namespace {
-
-// The module's settle time after a change of role, auto-connect or
-// discoverability.
-constexpr uint32_t kSettleMs = 3000;
 
 // An exchange that changes one setting, then the settle pause.
 int ChangeSetting(const PageVisit& visit, const char* key, char value, char& field) {
   const char argument[2] = {value, '\0'};
   if (Exchange(key, argument) == 0) return 0;
   field = value;
-  return PauseOnPage(visit, kSettleMs);
+  return PauseOnPage(visit, kSettlePauseMs);
 }
 
 }  // namespace
@@ -94,10 +91,10 @@ int ConnectToDevice(int number, char saved_atq) {
 int DisconnectFromDevice(const PageVisit& visit, char saved_atq) {
   // The escape needs a guard time of silence on both sides of "+++".
   SendAtText(" ", "");
-  if (PauseOnPage(visit, 2000) == 0) return 0;
+  if (PauseOnPage(visit, kEscapeGuardPauseMs) == 0) return 0;
   SendAtText("+++", "");
   if (WaitAtResponse() == 0 || std::strstr(AtResponseText(), "OK\r\n") == nullptr) return 0;
-  if (PauseOnPage(visit, 2000) == 0) return 0;
+  if (PauseOnPage(visit, kEscapeGuardPauseMs) == 0) return 0;
 
   if (SendAtCommand("ATH", "0") == 0) {
     ShowMessageBox(" Switch to Enters undiscoverable mode Error. ");
@@ -107,7 +104,7 @@ int DisconnectFromDevice(const PageVisit& visit, char saved_atq) {
   int32_t length = 0;
   if (ParseAtResponse(reply, &length, sizeof reply) == 0) return 0;
   CurrentSettings.ATH = '0';
-  if (PauseOnPage(visit, kSettleMs) == 0) return 0;
+  if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
   return 1;
 }

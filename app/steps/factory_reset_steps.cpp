@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sequence_progress.h"
+#include "pauses.h"
 #include "settings_steps.h"
 
 namespace {
@@ -33,36 +34,37 @@ void TakeFactoryValues(ModuleSettings& w) {
   std::memset(w.ATG, '0', 5);
 }
 
-int FollowFactoryLine(const PageVisit& visit) {
-  if (ReopenPort(OpenedPortSettings.selection, OpenedPortSettings.openFlag, visit) == 0) return 0;
-  return PauseOnPage(visit, 500);
+int FollowFactoryLine(Session& session, const PageVisit& visit) {
+  OpenedPortRecord& opened = session.OpenedPortSettings;
+  if (ReopenPort(session, opened.selection, opened.openFlag, visit) == 0) return 0;
+  return PauseOnPage(visit, kLineFollowPauseMs);
 }
 
 }  // namespace
 
-int RunFactoryResetSteps(ModuleSettings& w, const PageVisit& visit) {
+int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit) {
   SequenceSteps steps(6);
-  if (ConfirmedSettings.ATQ == '1') ResponsesOn();
+  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn();
   if (Exchange("ATZ", "0") == 0) return 0;
   TakeFactoryValues(w);
-  if (PauseOnPage(visit, 3000) == 0) return 0;  // the module restarts at its factory line
+  if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the module restarts at its factory line
 
-  PortLineSettings& line = OpenedPortSettings.selection;
+  PortLineSettings& line = session.OpenedPortSettings.selection;
   line.baudRate = 19200;
   line.dataBits = 8;
   line.parity = 0;
   line.stopBits = kStopOne;
   line.flowFlags = kFlowHandshake;
-  if (FollowFactoryLine(visit) == 0) return 0;
+  if (FollowFactoryLine(session, visit) == 0) return 0;
 
   if (Exchange("ATL", "5") == 0) return 0;
   line.baudRate = 115200;
   w.ATL = '5';
-  if (PauseOnPage(visit, 500) == 0 || FollowFactoryLine(visit) == 0) return 0;
+  if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowFactoryLine(session, visit) == 0) return 0;
 
   if (Exchange("ATR", "0") == 0) return 0;
   w.ATR = '0';
-  if (PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+  if (PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
   if (Exchange("ATN", "=VATROHOST2") == 0) return 0;
   std::memset(w.ATN, 0, sizeof w.ATN);
   std::strcpy(w.ATN, "VATROHOST2");

@@ -109,6 +109,7 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
                                  void* context) {
   g_cancelled.store(false);
   LineSearchResult result = LineSearchResult::kNothingAnswered;
+  OpenAttempt attempt{};  // the search's own opens: no page's record
   {
     const LineCandidates& order = LineSearchOrder();
     for (int i = 0; i < kLineCandidateCount; ++i) {
@@ -118,7 +119,7 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
         result = LineSearchResult::kCancelled;
         break;
       }
-      if (OpenLine(line) == 0) {
+      if (OpenLine(attempt, line) == 0) {
         result = LineSearchResult::kPortError;
         break;
       }
@@ -139,7 +140,6 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
     }
   }
   gComClose();
-  PortOpenFlag = 0;
   return result;
 }
 

@@ -50,8 +50,8 @@ enum class LineSearchResult {
 using LineTryHook = bool (*)(void* context, int index, int total, const PortLineSettings& line);
 
 // Searches the line of the module at `com_name` ("COM5"). On kFound, *found
-// holds the line (with the port name). The port is closed on return and
-// PortOpenFlag is left 0.
+// holds the line (with the port name). The port is closed on return; the
+// caller starts the search with no port of its own open.
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found,
                                 LineTryHook hook = nullptr, void* context = nullptr);
 

@@ -7,6 +7,7 @@
 #include "comwire.h"
 #include "host_ui.h"
 #include "module_settings.h"
+#include "pauses.h"
 #include "sequence_progress.h"
 #include "setting_values.h"
 
@@ -58,12 +59,12 @@ int PauseOnPage(const PageVisit& visit, uint32_t milliseconds) {
   return visit.Left() ? 0 : 1;
 }
 
-int ReopenPort(const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit) {
+int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit) {
   if (visit.Left()) return 0;  // the page that left has closed the port already
   gComClose();
   open_flag = 0;
-  if (PauseOnPage(visit, 200) == 0) return 0;
-  const int opened = OpenLine(line);
+  if (PauseOnPage(visit, kPortSwitchPauseMs) == 0) return 0;
+  const int opened = OpenLine(session.LastOpen, line);
   if (opened != 0) open_flag = 1;
   return opened;
 }

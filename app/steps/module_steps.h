@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "port_state.h"
+#include "session.h"
 
 // Size of a command argument built by a step.
 inline constexpr int kStepArgumentSize = 256;
@@ -41,10 +41,11 @@ int ReadModuleAndAddress(char* saved_atq);
 int PauseOnPage(const PageVisit& visit, uint32_t milliseconds);
 
 // Closes the port, clears `open_flag`, waits 200 ms and opens the port with
-// `line`; `open_flag` becomes 1 when it opened. Returns the open's result.
+// `line` (recorded in session.LastOpen); `open_flag` becomes 1 when it
+// opened. Returns the open's result.
 // When the user leaves the page before or during the pause the port stays
 // closed and the result is 0.
-int ReopenPort(const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit);
+int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit);
 
 // Test seam: called at the start of every pause that PauseOnPage and
 // ReopenPort make, with its length, before the page is checked. The program

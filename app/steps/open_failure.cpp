@@ -21,10 +21,10 @@ const char* UserName() {
 
 }  // namespace
 
-void DescribeOpenFailure(char* out, size_t size) {
+void DescribeOpenFailure(const OpenAttempt& attempt, char* out, size_t size) {
   if (out == nullptr || size == 0) return;
   out[0] = '\0';
-  if (OpenLineHadNoPort()) {
+  if (attempt.hadNoPort) {
     std::snprintf(out, size, "No port is chosen.");
     return;
   }
@@ -58,7 +58,7 @@ void DescribeOpenFailure(char* out, size_t size) {
     case GCOM_OPEN_NO_SUCH_PORT:
       // The port's name went from the list of ports with its device.
       std::snprintf(out, size, "%s is not there: the device was unplugged or switched off.",
-                    LastTriedPortName()[0] != '\0' ? LastTriedPortName() : "The port");
+                    attempt.triedPort[0] != '\0' ? attempt.triedPort : "The port");
       return;
     case GCOM_OPEN_NOT_A_TERMINAL:
       std::snprintf(out, size, "%s is not a serial device.", device);

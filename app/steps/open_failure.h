@@ -4,8 +4,10 @@
 
 #include <cstddef>
 
-// Writes (cut to `size`, always terminated) what the last failed open of
-// OpenLine / gComOpen recorded: the reason, the device, and what to do
+#include "port_state.h"
+
+// Writes (cut to `size`, always terminated) what the last failed open
+// (`attempt`, and what gComOpen recorded): the reason, the device, and what to do
 // (the group to join and to log in again, the program holding the port...).
 // "" when the last open did not fail.
-void DescribeOpenFailure(char* out, size_t size);
+void DescribeOpenFailure(const OpenAttempt& attempt, char* out, size_t size);

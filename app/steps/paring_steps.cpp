@@ -7,6 +7,7 @@
 
 #include "at_exchange.h"
 #include "comwire.h"
+#include "pauses.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, c
   if (record.ATR == other_role) {
     const char argument[2] = {role, '\0'};
     if (Exchange("ATR", argument) == 0) return 0;
-    if (PauseOnPage(visit, 3000) == 0) return 0;  // the radio restarts in its new role
+    if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the radio restarts in its new role
   }
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
   return 1;
@@ -58,7 +59,7 @@ int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
   return 1;
 }
 
-int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
+int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
                     const PageVisit& visit) {
   // Each address goes out inside the other module's "ATD=" line: one that
   // would end that line early is refused before anything is sent.
@@ -67,14 +68,15 @@ int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const 
       return 0;
     }
   }
-  if (PortOpenFlag != 0 || SecondPortOpenFlag != 0) gComClose();
-  if (PauseOnPage(visit, 200) == 0) return 0;
-  if (OpenLine(lines.master) == 0) return 0;
+  // The port the page holds gives way to the master's; the groups keep their
+  // own open flags.
+  uint32_t master_open = 0;
+  if (ReopenPort(session, lines.master, master_open, visit) == 0) return 0;
   // A master that failed is left as it is and the slave is not contacted.
   if (SendBondedAddress(master, slave, false, visit) == 0) return 0;
   gComClose();
   if (visit.Left()) return 0;
   // Not tested: with no port open the slave's exchange fails with its own message.
-  OpenLine(lines.slave);
+  OpenLine(session.LastOpen, lines.slave);
   return SendBondedAddress(slave, master, true, visit);
 }

@@ -4,7 +4,7 @@
 //
 // The library holds one port at a time, so the page switches it between the
 // two modules. Each module is opened with the line of its own group
-// (PortSelection for the master group, the page's own record for the slave
+// (the session's PortSelection for the master group, the page's own record for the slave
 // group): two modules with different flow control stay reachable.
 //
 // Results follow the command layer: 1 done, 0 stopped; the operation that
@@ -18,7 +18,7 @@
 
 #include "module_settings.h"
 #include "module_steps.h"
-#include "port_state.h"
+#include "session.h"
 
 // The two sides of the page. The role is the value of ATR each side gives its
 // module: '0' master, '1' slave.
@@ -52,5 +52,5 @@ struct PairLines {
 // each exchange between "ATQ0" and "ATQ1" sent as text. The port is the
 // slave's at the end; PortOpenFlag and SecondPortOpenFlag are not changed.
 // A failure on the master ends the steps before the slave is contacted.
-int RunPairingSteps(const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
+int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
                     const PageVisit& visit);

@@ -1,10 +1,7 @@
-// The program-wide port state that every page shares, without any widget:
-// the line settings handed to gComOpen, the list positions the port groups
-// preset, the open and busy flags, and the settings page's record of the
-// line it last opened with.
-//
-// Window thread only; nothing here is locked. The main window sets the start
-// values (ResetPortState) and clears the flags on every tab change.
+// The records of a port line, without any widget: the line settings handed
+// to gComOpen, the settings page's copy of the line it last opened with, and
+// the last attempt to open the library port. The session (session.h) holds
+// one of each.
 #pragma once
 
 #include <cstdint>
@@ -27,31 +24,22 @@ struct OpenedPortRecord {
   uint32_t openFlag;
 };
 
+// The last OpenLine and how it ended. Whether the port it opened is still
+// open is gComStatus()'s to say.
+struct OpenAttempt {
+  char triedPort[sizeof PortLineSettings::portName];   // "" before any
+  char openedPort[sizeof PortLineSettings::portName];  // the last that opened, "" before any
+  // It failed for want of a port name: no gComOpen was made, so comwire's
+  // recorded reason is an older one.
+  bool hadNoPort;
+};
+
 inline constexpr uint8_t kFlowNone = 0;
 inline constexpr uint8_t kFlowHandshake = 6;
 inline constexpr uint8_t kStopOne = 0;
 inline constexpr uint8_t kStopTwo = 2;
 inline constexpr int32_t kDefaultBaudIndex = 7;  // "115200"
 
-extern PortLineSettings PortSelection;
-extern int32_t SelectedPortIndex;   // position in the COM list, -1 none
-extern int32_t SelectedBaudIndex;   // position in the baud list
-extern uint32_t PortOpenFlag;       // the active page's port is open
-extern uint32_t SecondPortOpenFlag; // the pairing page's second module is open
-extern uint8_t BusyFlag;            // a long sequence runs: wait cursor
-extern OpenedPortRecord OpenedPortSettings;
-
-// Start values, set when the main window starts.
-void ResetPortState();
-
-// Opens the library port with `line`; 1 opened, 0 failed (also for an empty
-// port name). Shows nothing.
-int OpenLine(const PortLineSettings& line);
-// The COM name of the last successful OpenLine ("" before any). Whether that
-// port is still open is gComStatus()'s to say.
-const char* LastOpenedPortName();
-// The COM name the last OpenLine tried ("" before any), opened or not.
-const char* LastTriedPortName();
-// Whether the last OpenLine failed for want of a port name (no gComOpen was
-// made then, so comwire's recorded reason is an older one).
-bool OpenLineHadNoPort();
+// Opens the library port with `line` and records the attempt in `attempt`;
+// 1 opened, 0 failed (also for an empty port name). Shows nothing.
+int OpenLine(OpenAttempt& attempt, const PortLineSettings& line);

@@ -1,11 +1,12 @@
 // Save Setting's command steps: the page's values go to the module one
-// command per setting, with ConfirmedSettings following every acknowledgement.
+// command per setting, with the session's ConfirmedSettings following every acknowledgement.
 #include <cstring>
 #include <initializer_list>
 
 #include "at_exchange.h"
 #include "host_ui.h"
 #include "open_failure.h"
+#include "pauses.h"
 #include "sequence_progress.h"
 #include "settings_steps.h"
 #include "setting_values.h"
@@ -13,21 +14,21 @@
 namespace {
 
 // Sends field `key` of `w`; on the acknowledgement the field is confirmed.
-int WriteField(const ModuleSettings& w, const char* key) {
+int WriteField(Session& session, const ModuleSettings& w, const char* key) {
   if (FieldStep(w, key) == 0) return 0;
-  CopyField(ConfirmedSettings, w, key);
+  CopyField(session.ConfirmedSettings, w, key);
   return 1;
 }
 
 // The module now listens at a new line setting: follow it. A failed open
 // ends the sequence with the port closed; so does leaving the page meanwhile,
 // without a message.
-int FollowLine(const PageVisit& visit) {
-  const int opened = ReopenPort(OpenedPortSettings.selection, PortOpenFlag, visit);
-  OpenedPortSettings.openFlag = PortOpenFlag;
+int FollowLine(Session& session, const PageVisit& visit) {
+  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, visit);
+  session.OpenedPortSettings.openFlag = session.PortOpenFlag;
   if (opened == 0 && !visit.Left()) {
     char why[512];
-    DescribeOpenFailure(why, sizeof why);
+    DescribeOpenFailure(session.LastOpen, why, sizeof why);
     ShowMessageBox(kSettingsPortOpenError, MessageIcon::None, why);
   }
   return opened;
@@ -45,7 +46,7 @@ SettingKeys SettingKeys::All() {
 void SettingKeys::Add(const char* key) { bits_ |= 1u << FieldIndex(key); }
 bool SettingKeys::Has(const char* key) const { return (bits_ >> FieldIndex(key) & 1u) != 0; }
 
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
                         SettingKeys send, SettingKeys* acknowledged) {
   const bool master = w.ATR == '0';
   SettingKeys none;
@@ -59,14 +60,14 @@ int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, co
     const std::string_view text(value, field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0));
     if (send.Has(key) && CheckValueForLine(key, text) == 0) return 0;
   }
-  const bool silent = ConfirmedSettings.ATQ == '1';
+  const bool silent = session.ConfirmedSettings.ATQ == '1';
   if (!send.Empty() && silent) send.Add("ATQ");  // it goes silent again at the end
   int total = 0;
   for (const char* key : kSaveSettingOrder) total += send.Has(key) && (master || std::strcmp(key, "ATO") != 0);
   SequenceSteps steps(total);
   // Sends `key` and notes its acknowledgement.
   const auto write = [&](const char* key) {
-    if (WriteField(w, key) == 0) return 0;
+    if (WriteField(session, w, key) == 0) return 0;
     done.Add(key);
     return 1;
   };
@@ -78,28 +79,28 @@ int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, co
   }
 
   if (send.Has("ATR")) {
-    const bool role_changed = w.ATR != ConfirmedSettings.ATR;
+    const bool role_changed = w.ATR != session.ConfirmedSettings.ATR;
     if (write("ATR") == 0) return 0;
-    if (role_changed && PauseOnPage(visit, 4000) == 0) return 0;  // the radio restarts
+    if (role_changed && PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
   }
 
   if (master) {
     if (send.Has("ATO")) {
       if (write("ATO") == 0) return 0;
-      if (PauseOnPage(visit, 3000) == 0) return 0;
+      if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
     }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
-    CurrentSettings.ATO = ConfirmedSettings.ATO = '0';
+    CurrentSettings.ATO = session.ConfirmedSettings.ATO = '0';
   }
 
   for (const char* key : {"ATN", "ATP", "ATD", "ATG"}) {
     if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
   }
   if (send.Has("ATH")) {
-    const bool visibility_changed = w.ATH != ConfirmedSettings.ATH;
+    const bool visibility_changed = w.ATH != session.ConfirmedSettings.ATH;
     if (write("ATH") == 0) return 0;
-    if (visibility_changed && PauseOnPage(visit, 3000) == 0) return 0;
+    if (visibility_changed && PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
   }
   for (const char* key : {"ATE", "ATX", "ATS"}) {
     if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
@@ -109,29 +110,29 @@ int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, co
   // right after, so the port follows each of them.
   if (send.Has("ATL")) {
     if (visit.Left() || write("ATL") == 0) return 0;
-    if (line.baudRate != 0) PortSelection.baudRate = OpenedPortSettings.selection.baudRate = line.baudRate;
-    if (PauseOnPage(visit, 500) == 0 || FollowLine(visit) == 0) return 0;
-    if (PauseOnPage(visit, 500) == 0) return 0;
+    if (line.baudRate != 0) session.PortSelection.baudRate = session.OpenedPortSettings.selection.baudRate = line.baudRate;
+    if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
+    if (PauseOnPage(visit, kLineFollowPauseMs) == 0) return 0;
   }
 
   if (send.Has("ATM")) {
     if (write("ATM") == 0) return 0;
     if (line.parityPosition >= 0 && line.parityPosition <= 2) {
-      PortSelection.parity = OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
+      session.PortSelection.parity = session.OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
     }
-    if (FollowLine(visit) == 0) return 0;
+    if (FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATK")) {
     if (visit.Left() || write("ATK") == 0) return 0;
-    OpenedPortSettings.selection.stopBits = PortSelection.stopBits;
-    if (FollowLine(visit) == 0) return 0;
+    session.OpenedPortSettings.selection.stopBits = session.PortSelection.stopBits;
+    if (FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATC")) {
     if (visit.Left() || write("ATC") == 0) return 0;
-    OpenedPortSettings.selection.flowFlags = PortSelection.flowFlags;
-    if (PauseOnPage(visit, 3000) == 0 || FollowLine(visit) == 0) return 0;
+    session.OpenedPortSettings.selection.flowFlags = session.PortSelection.flowFlags;
+    if (PauseOnPage(visit, kSettlePauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
   }
 
   if (send.Has("ATQ")) {

@@ -42,11 +42,12 @@ void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key) 
   std::memcpy(FieldIn(to, *field), FieldIn(from, *field), field->width);
 }
 
-void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position) {
+void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position,
+                      const PortLineSettings& port_line) {
   if (char code = BaudCodeAtListPosition(baud_position)) record.ATL = code;
   if (parity_position >= 0 && parity_position <= 2) record.ATM = char('0' + parity_position);
-  if (PortSelection.stopBits == kStopOne) record.ATK = '0';
-  if (PortSelection.stopBits == kStopTwo) record.ATK = '1';
-  if (PortSelection.flowFlags == kFlowNone) record.ATC = '0';
-  if (PortSelection.flowFlags == kFlowHandshake) record.ATC = '1';
+  if (port_line.stopBits == kStopOne) record.ATK = '0';
+  if (port_line.stopBits == kStopTwo) record.ATK = '1';
+  if (port_line.flowFlags == kFlowNone) record.ATC = '0';
+  if (port_line.flowFlags == kFlowHandshake) record.ATC = '1';
 }

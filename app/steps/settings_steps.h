@@ -4,14 +4,15 @@
 // between the module's baud rate codes and the page's baud list.
 //
 // The page (device_set_dlg.h) puts its controls' values in and shows the
-// results; everything here works on the program-wide records
-// (CurrentSettings, ConfirmedSettings, PortSelection, OpenedPortSettings,
-// PortOpenFlag) and the command layer, so tests drive it without a window.
+// results; everything here works on the settings records (CurrentSettings,
+// ConfirmedSettings), the session's port records (PortSelection,
+// OpenedPortSettings, PortOpenFlag) and the command layer, so tests drive it
+// without a window.
 //
 // Results follow the command layer: 1 done, 0 stopped; the operation that
 // failed has shown its own message box. Window thread only.
 //
-// Save Setting and Factory Reset run with BusyFlag set. When the user leaves
+// Save Setting and Factory Reset run with the session's BusyFlag set. When the user leaves
 // the page in the middle (a tab change, File > Exit), the main window clears
 // it and closes the port: the steps then stop at their next pause or reopen
 // instead of sending more or opening the port behind a page no longer shown.
@@ -21,7 +22,7 @@
 
 #include "module_settings.h"
 #include "module_steps.h"
-#include "port_state.h"
+#include "session.h"
 
 // Baud rate codes of the module (ATL) in baud list order: position 0 is '*'
 // (1200) ... position 7 is '5' (115200); '6', '7' and '8' (positions 8 to 10)
@@ -58,9 +59,10 @@ struct SaveSettingLine {
 
 // Puts the line choices into `record`: ATL from the baud list position
 // (positions 0 to 10; others keep the code), ATM from the parity position
-// (0 to 2; others keep it), ATK from PortSelection's stop bits (0 or 2) and
+// (0 to 2; others keep it), ATK from `port_line`'s stop bits (0 or 2) and
 // ATC from its flow-control flags (0 or 6).
-void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position);
+void ApplyLineChoices(ModuleSettings& record, int baud_position, int parity_position,
+                      const PortLineSettings& port_line);
 
 // A set of Save Setting's commands, by key.
 class SettingKeys {
@@ -97,7 +99,7 @@ inline constexpr const char* kSaveSettingOrder[] = {"ATR", "ATO", "ATN", "ATP", 
 //
 // A value of `w` that `send` picks and that holds a control character is
 // refused (kControlCharacterFormat) before the first command.
-int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
                         SettingKeys send = SettingKeys::All(), SettingKeys* acknowledged = nullptr);
 
 // Factory Reset's steps: "ATZ0", the fixed configuration (115200 baud, master,
@@ -105,6 +107,6 @@ int RunSaveSettingSteps(const ModuleSettings& w, const SaveSettingLine& line, co
 // working copy; it takes the factory values and each follow-up value as its
 // step is acknowledged. The reopens use OpenedPortSettings and its own open
 // flag. Once the user has left the page (`visit`) the steps stop.
-int RunFactoryResetSteps(ModuleSettings& w, const PageVisit& visit);
+int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit);
 
 inline constexpr char kSettingsPortOpenError[] = "Port Open Error!!";

@@ -44,7 +44,7 @@ class ConnectOverlapTest : public windowtest::WindowTest {
     ShowWindow(2);
     Choose(*Connection(), res::IDC_CONNECT_COM_LIST, kComNames[index]);
     Click(Connection(), res::IDC_PORT_OPEN);
-    ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
     Module(index).ClearTranscript();
     boxes_.Clear();
   }
@@ -74,11 +74,11 @@ TEST_F(ConnectOverlapTest, LeavingDuringASearchEndsItAtOnce) {
     MoveClockOn(kInquiryLimitMs + 1000);
     Choose(*Settings(), res::IDC_COM_LIST, kComNames[1]);
     Click(Settings(), res::IDC_PORT_OPEN);
-    settings_open = PortOpenFlag;
+    settings_open = session_->PortOpenFlag;
     window_->m_tab->Select(2);
     Choose(*Connection(), res::IDC_CONNECT_COM_LIST, kComNames[1]);
     Click(Connection(), res::IDC_PORT_OPEN);
-    connection_open = PortOpenFlag;
+    connection_open = session_->PortOpenFlag;
     boxes_meanwhile = BoxTexts();
     after_user.start();
   });
@@ -99,11 +99,11 @@ TEST_F(ConnectOverlapTest, LeavingDuringASearchEndsItAtOnce) {
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
   EXPECT_EQ(Lines(0), std::vector<std::string>{"ATF?"});
   // The page is open on the second module, the search is over.
-  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
   EXPECT_EQ(gComStatus(), 1);
-  EXPECT_STREQ(LastOpenedPortName(), kComNames[1]);
+  EXPECT_STREQ(session_->LastOpen.openedPort, kComNames[1]);
   EXPECT_FALSE(Connection()->IsSearching());
-  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(session_->BusyFlag, 0);
   EXPECT_EQ(Face(res::IDC_PORT_OPEN), res::IDB_PORT_OPEN_DARK);
   EXPECT_EQ(Face(res::IDC_SEARCH_DEVICES), res::IDB_SEARCH);
   EXPECT_TRUE(Connection()->Item(res::IDC_SEARCH_DEVICES)->isEnabled());
@@ -154,11 +154,12 @@ TEST_F(ConnectOverlapTest, CancelSearchListsTheLinesAlreadyIn) {
     EXPECT_EQ(listed.mid(0, complete.size()), complete);
     EXPECT_EQ(BoxTexts(), std::vector<QString>{" Cancel Searching Complete. "});
     EXPECT_EQ(Lines(0), (std::vector<std::string>{"ATF?", "AT"}));
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
+
+    WatchOwnSession();
 
     window_.reset();
     gComClose();
-    PortOpenFlag = 0;
     Module(0).Stop();
     boxes_.Clear();
   }

@@ -98,7 +98,8 @@ TEST_F(AdvancedDlgTest, SkinnedButtonsAndTheSettingsPageButton) {
   EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
 
   CurrentSettings.ATG[0] = '0';
-  CDeviceSetDlg page(nullptr);
+  Session session;
+  CDeviceSetDlg page(session, nullptr);
   dlg::ModalInterceptor modal([](dlg::Dialog& run) {
     QTest::mouseClick(run.Item(res::IDC_SLEEP_MODE), Qt::LeftButton);
     run.OnOK();
@@ -134,7 +135,8 @@ TEST(AboutDlg, ShowsLogoNameAndClosesWithOkEnterOrEscape) {
 }
 
 TEST(MessageDlg, IsACaptionlessNoticeAboveOtherWindows) {
-  CDeviceSetDlg page(nullptr);
+  Session session;
+  CDeviceSetDlg page(session, nullptr);
   CMessageDlg* notice = page.WaitNotice();
   EXPECT_TRUE(notice->isHidden());
   EXPECT_TRUE(notice->isWindow());

@@ -32,13 +32,17 @@ class FindLineMenuTest : public ::testing::Test {
     gComSetTestClock(0, 250);
   }
   void TearDown() override {
+    WatchOwnSession();
     window_.reset();
     gComClose();
     module_.Stop();
     gComSetTestClock(0, 100);
-    PortOpenFlag = SecondPortOpenFlag = 0;
-    BusyFlag = 0;
   }
+  // The session the test looks at: the window's while there is one.
+  Session own_session_;
+  Session* session_ = &own_session_;
+  void WatchWindowSession(CVatrolinkDlg& window) { session_ = &window.WindowSession(); }
+  void WatchOwnSession() { session_ = &own_session_; }
   void StartModule(char atl, char atk, char atc, char atq = '0') {
     vmod::Options options;
     options.com_name = "COM45";
@@ -50,6 +54,7 @@ class FindLineMenuTest : public ::testing::Test {
     ASSERT_TRUE(module_.Start(options)) << module_.Error();
     // The window after the module, so that its port is no arrival.
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     apptest::Settle();
   }
@@ -80,18 +85,18 @@ TEST_F(FindLineMenuTest, SelectsTheFoundLineSoThatPortOpenWorks) {
     EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "38400");
     EXPECT_TRUE(page->IsChecked(res::IDC_STOP_TWO));
     EXPECT_TRUE(page->IsChecked(res::IDC_FLOW_ENABLED));
-    EXPECT_EQ(PortSelection.baudRate, 38400u);
+    EXPECT_EQ(session_->PortSelection.baudRate, 38400u);
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     for (const std::string& line : module_.GetTranscript().Lines()) EXPECT_EQ(line, "AT");
   }
   // Port Open on the settings page now reads the module.
   CPortPage* page = ShowPageWithModule(0);
   dlg::MessageRecorder boxes;
-  page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->setCurrentIndex(SelectedBaudIndex);
+  page->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->setCurrentIndex(session_->SelectedBaudIndex);
   window_->m_deviceSetPage->OnPortOpenClose();
   EXPECT_EQ(boxes.Texts(), std::vector<QString>{});
-  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
   EXPECT_TRUE(module_.LineMatches());
 }
 
@@ -140,7 +145,7 @@ TEST_F(FindLineMenuTest, EscapeAndTheCloseBoxStopTheSearch) {
         c.dismiss(notice);
         // The user goes on at once: Port Open on the page.
         page->ItemAs<QAbstractButton>(res::IDC_PORT_OPEN)->click();
-        open_flag_after = PortOpenFlag;
+        open_flag_after = session_->PortOpenFlag;
       });
     });
     dlg::MessageRecorder boxes;
@@ -152,8 +157,8 @@ TEST_F(FindLineMenuTest, EscapeAndTheCloseBoxStopTheSearch) {
     EXPECT_EQ(open_flag_after, 0u);
     EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front().toStdString();
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
+    EXPECT_EQ(session_->BusyFlag, 0);
     for (const std::string& line : module_.GetTranscript().Lines()) EXPECT_EQ(line, "AT");
   }
 }

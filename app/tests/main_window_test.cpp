@@ -38,15 +38,20 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(com6_.Link());
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     apptest::Settle();
   }
   void TearDown() override {
+    WatchOwnSession();
     window_.reset();
     gComClose();
-    PortOpenFlag = SecondPortOpenFlag = 0;
-    BusyFlag = 0;
   }
+  // The session the test looks at: the window's while there is one.
+  Session own_session_;
+  Session* session_ = &own_session_;
+  void WatchWindowSession(CVatrolinkDlg& window) { session_ = &window.WindowSession(); }
+  void WatchOwnSession() { session_ = &own_session_; }
   void ClickTab(int index) {
     QTabBar* bar = window_->m_tab->Bar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
@@ -92,8 +97,8 @@ TEST_F(MainWindowTest, StartsOnTheSettingsPageWithTheDefaultLine) {
   EXPECT_TRUE(page->IsChecked(res::IDC_FLOW_DISABLED) && !page->IsChecked(res::IDC_FLOW_ENABLED));
   EXPECT_TRUE(page->IsChecked(res::IDC_STOP_ONE) && !page->IsChecked(res::IDC_STOP_TWO));
   EXPECT_EQ(page->ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);
-  EXPECT_EQ(SelectedPortIndex, 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->SelectedPortIndex, 0);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
 
   // The closed state: Port Open usable, everything that needs the module not.
   EXPECT_EQ(page->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->Face(), res::IDB_PORT_OPEN);
@@ -111,16 +116,16 @@ TEST_F(MainWindowTest, EveryTabChangeClosesTheOpenPortAndClearsTheFlags) {
   const std::pair<int, int> changes[] = {{0, 1}, {1, 2}, {2, 0}, {0, 2}, {2, 1}, {1, 0}};
   for (auto [from, to] : changes) {
     OpenFrom(from);
-    SecondPortOpenFlag = 1;
-    BusyFlag = 1;
+    session_->SecondPortOpenFlag = 1;
+    session_->BusyFlag = 1;
     dlg::SyncBusyCursors();
     EXPECT_EQ(window_->Page(from)->cursor().shape(), Qt::WaitCursor);
     ClickTab(to);
     EXPECT_EQ(window_->m_tab->GetCurSel(), to);
     EXPECT_EQ(gComStatus(), 0) << from << "->" << to;
-    EXPECT_EQ(PortOpenFlag, 0u);
-    EXPECT_EQ(SecondPortOpenFlag, 0u);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
+    EXPECT_EQ(session_->SecondPortOpenFlag, 0u);
+    EXPECT_EQ(session_->BusyFlag, 0);
     EXPECT_FALSE(window_->Page(from)->isVisible());
     EXPECT_TRUE(window_->Page(to)->isVisible());
     dlg::SyncBusyCursors();
@@ -174,7 +179,7 @@ TEST_F(MainWindowTest, DeviceChangeLeavesAnOpenPortOpen) {
   ASSERT_TRUE(com58.Link());
   ASSERT_TRUE(apptest::WaitUntil([&] { return !boxes.Boxes().empty(); }));
   EXPECT_EQ(gComStatus(), 1);
-  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
 }
 
 TEST_F(MainWindowTest, EscapeAndEnterDoNothing) {
@@ -244,15 +249,17 @@ TEST_F(MainWindowTest, ExitAndDestructionClosePort) {
   OpenFrom(0);
   window_->CommandAction(res::ID_FILE_EXIT)->trigger();
   EXPECT_EQ(gComStatus(), 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(window_->result(), QDialog::Accepted);
   EXPECT_FALSE(window_->isVisible());
 
   // The pairing page's second module holds the port: destruction closes it.
   window_ = std::make_unique<CVatrolinkDlg>();
+  WatchWindowSession(*window_);
   OpenFrom(1);
-  PortOpenFlag = 0;
-  SecondPortOpenFlag = 1;
+  session_->PortOpenFlag = 0;
+  session_->SecondPortOpenFlag = 1;
+  WatchOwnSession();
   window_.reset();
   EXPECT_EQ(gComStatus(), 0);
 }

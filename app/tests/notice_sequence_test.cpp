@@ -72,7 +72,7 @@ TEST_F(NoticeSequenceTest, TheBarFollowsEveryCommandAndIsFullAtTheLast) {
     page_.reset();
     gComClose();
     module_.Stop();
-    ResetPortState();
+    *session_ = Session{};
     boxes_.Clear();
   }
 }

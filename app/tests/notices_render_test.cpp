@@ -74,7 +74,8 @@ TEST(MessageBoxLook, SizedToTheWholeTextWithoutEmptyIconColumn) {
 }
 
 TEST(LogFrame, TheLogLeavesItsFrameWhole) {
-  CDeviceSetDlg page(nullptr);
+  Session session;
+  CDeviceSetDlg page(session, nullptr);
   // Enough lines for the scroll bar, which runs down the log's right side.
   for (int i = 0; i < 40; ++i) page.AppendLog(QStringLiteral("ATI%1 OK").arg(i));
   page.show();

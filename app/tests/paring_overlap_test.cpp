@@ -42,9 +42,9 @@ class ParingOverlapTest : public windowtest::WindowTest {
   void EndCase() {
     if (probe_.joinable()) probe_.join();
     for (int i : {kMaster, kSlave}) Module(i).SetCommandHook(nullptr);
+    WatchOwnSession();
     window_.reset();
     gComClose();
-    PortOpenFlag = SecondPortOpenFlag = 0;
     Module(kMaster).Stop();
     Module(kSlave).Stop();
     boxes_.Clear();
@@ -55,9 +55,11 @@ class ParingOverlapTest : public windowtest::WindowTest {
   void ClickPortOpen(int side) { Click(Paring(), PortOpenId(side)); }
 
   // The library port holds module `side`'s device.
-  static bool Holds(int side) { return gComStatus() != 0 && std::string(LastOpenedPortName()) == kComNames[side]; }
+  bool Holds(int side) const {
+    return gComStatus() != 0 && std::string(session_->LastOpen.openedPort) == kComNames[side];
+  }
   uint32_t Ready(int side) const { return side == kMaster ? Paring()->MasterReady : Paring()->SlaveReady; }
-  static uint32_t OpenFlag(int side) { return side == kMaster ? PortOpenFlag : SecondPortOpenFlag; }
+  uint32_t OpenFlag(int side) const { return side == kMaster ? session_->PortOpenFlag : session_->SecondPortOpenFlag; }
 
   // One group as the page draws and records it: "closed" or "ready" when
   // face, controls and flags agree, else what they say.

@@ -53,6 +53,7 @@ class PastedTextTest : public pagetest::PageFixture {
   }
   void TearDown() override {
     SetPauseObserver(nullptr);
+    WatchOwnSession();
     window_.reset();
     PageFixture::TearDown();
   }
@@ -77,6 +78,7 @@ class PastedTextTest : public pagetest::PageFixture {
       ASSERT_TRUE(StartModuleAt(1));  // a slave
     }
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     if (c.tab == kParingTab) {
       window_->m_tab->Select(kParingTab);
@@ -85,17 +87,18 @@ class PastedTextTest : public pagetest::PageFixture {
       Choose(*page, res::IDC_SLAVE_COM_LIST, kComNames[1]);
       Click(page, res::IDC_PORT_OPEN);
       Click(page, res::IDC_SLAVE_PORT_OPEN);
-      ASSERT_EQ(PortOpenFlag + SecondPortOpenFlag, 2u) << Boxes();
+      ASSERT_EQ(session_->PortOpenFlag + session_->SecondPortOpenFlag, 2u) << Boxes();
     } else {
       dlg::Dialog* page = PageOn(kSettingsTab);
       Choose(*page, res::IDC_COM_LIST, kComNames[0]);
       Click(page, res::IDC_PORT_OPEN);
-      ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+      ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
     }
     ASSERT_EQ(Boxes(), "");
     for (int i = 0; i < 2; ++i) Module(i).ClearTranscript();
   }
   void EndCase() {
+    WatchOwnSession();
     window_.reset();
     gComClose();
     for (vmod::VirtualModule& module : modules_) module.Stop();

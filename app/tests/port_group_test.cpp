@@ -23,11 +23,9 @@ namespace {
 
 class PortGroupTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetPortState(); }
-  void TearDown() override {
-    gComClose();
-    PortOpenFlag = 0;
-  }
+  void TearDown() override { gComClose(); }
+  Session own_session_;  // the pages' session
+  Session* session_ = &own_session_;
   // Chooses `text` in a list as the user does (selection-change handler included).
   static void Choose(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
@@ -40,8 +38,8 @@ class PortGroupTest : public ::testing::Test {
 TEST_F(PortGroupTest, ListsPortsInTextOrderAndSkipsNamesThatCannotOpen) {
   apptest::PtyLink com58("COM58"), com6("COM6"), com600("COM600");
   ASSERT_TRUE(com58.Link() && com6.Link() && com600.Link());
-  CDeviceSetDlg settings(nullptr);
-  CDeviceParingDlg paring(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
+  CDeviceParingDlg paring(*session_, nullptr);
   settings.FillPortList();
   paring.FillBothPortLists();
   for (QComboBox* list : {settings.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.ItemAs<QComboBox>(res::IDC_COM_LIST), paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)}) {
@@ -59,8 +57,8 @@ TEST_F(PortGroupTest, ListsPortsInTextOrderAndSkipsNamesThatCannotOpen) {
 TEST_F(PortGroupTest, ChoicesOnOnePageAreWhatTheNextPageShows) {
   apptest::PtyLink com6("COM6");
   ASSERT_TRUE(com6.Link());
-  CDeviceSetDlg settings(nullptr);
-  CDeviceConnectDlg connect(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
+  CDeviceConnectDlg connect(*session_, nullptr);
   settings.FillPortList();
   connect.FillPortList();
   // A first show selects the first port.
@@ -68,16 +66,16 @@ TEST_F(PortGroupTest, ChoicesOnOnePageAreWhatTheNextPageShows) {
   connect.hide();
   settings.show();
   EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentText(), "115200");
-  EXPECT_EQ(SelectedPortIndex, 0);
+  EXPECT_EQ(session_->SelectedPortIndex, 0);
 
   Choose(settings.ItemAs<QComboBox>(res::IDC_COM_LIST), "COM6");
   Choose(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST), "9600");
   Choose(settings.ItemAs<QComboBox>(res::IDC_PARITY_LIST), "Even");
   QTest::mouseClick(settings.Item(1007), Qt::LeftButton);  // Two
   QTest::mouseClick(settings.Item(1004), Qt::LeftButton);  // Enabled
-  EXPECT_EQ(PortSelection.stopBits, kStopTwo);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
-  EXPECT_EQ(PortSelection.parity, 2);
+  EXPECT_EQ(session_->PortSelection.stopBits, kStopTwo);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(session_->PortSelection.parity, 2);
   settings.hide();
 
   connect.show();
@@ -96,17 +94,17 @@ TEST_F(PortGroupTest, OpensWithTheChosenLineSettings) {
   options.initial.ATK = '0';
   vmod::VirtualModule module;
   ASSERT_TRUE(module.Start(options)) << module.Error();
-  CDeviceSetDlg settings(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
   settings.FillPortList();
   settings.show();
   Choose(settings.ItemAs<QComboBox>(res::IDC_COM_LIST), "COM57");
   Choose(settings.ItemAs<QComboBox>(res::IDC_BAUD_LIST), "38400");
 
   ASSERT_EQ(settings.OpenSelectedPort(), 1);
-  EXPECT_EQ(PortOpenFlag, 1u);
-  EXPECT_STREQ(PortSelection.portName, "COM57");
-  EXPECT_EQ(PortSelection.baudRate, 38400u);
-  EXPECT_EQ(PortSelection.dataBits, 8);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
+  EXPECT_STREQ(session_->PortSelection.portName, "COM57");
+  EXPECT_EQ(session_->PortSelection.baudRate, 38400u);
+  EXPECT_EQ(session_->PortSelection.dataBits, 8);
   EXPECT_EQ(gComStatus(), 1);
   EXPECT_TRUE(module.LineMatches());
   termios line{};
@@ -120,9 +118,9 @@ TEST_F(PortGroupTest, OpensWithTheChosenLineSettings) {
 TEST_F(PortGroupTest, FailedOpenShowsThePagesMessage) {
   apptest::PtyLink dangling("COM59");
   ASSERT_TRUE(dangling.Link());
-  CDeviceSetDlg settings(nullptr);
-  CDeviceParingDlg paring(nullptr);
-  CDeviceConnectDlg connect(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
+  CDeviceParingDlg paring(*session_, nullptr);
+  CDeviceConnectDlg connect(*session_, nullptr);
   struct Case {
     CPortPage* page;
     const char* message;
@@ -137,7 +135,7 @@ TEST_F(PortGroupTest, FailedOpenShowsThePagesMessage) {
       dlg::MessageRecorder boxes;
       EXPECT_EQ(c.page->OpenSelectedPort(), 0);
       EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.message});
-      EXPECT_EQ(PortOpenFlag, 0u);
+      EXPECT_EQ(session_->PortOpenFlag, 0u);
       EXPECT_EQ(gComStatus(), 0);
       if (with_selection) {
         ASSERT_TRUE(dangling.Link());
@@ -153,8 +151,8 @@ TEST_F(PortGroupTest, FailedOpenSaysWhyUnderThePagesMessage) {
   const std::string file = map + "/../plain-file", pulled = map + "/../pulled-device";
   std::filesystem::create_symlink(pulled, map + "/COM62");
   std::filesystem::create_symlink(file, map + "/COM63");
-  CDeviceSetDlg settings(nullptr);
-  CDeviceParingDlg paring(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
+  CDeviceParingDlg paring(*session_, nullptr);
   struct Case {
     const char* what;
     const char* port;
@@ -202,8 +200,8 @@ TEST_F(PortGroupTest, FailedOpenSaysWhyUnderThePagesMessage) {
 TEST_F(PortGroupTest, RefillKeepsTheChosenPortWhileItIsThere) {
   apptest::PtyLink com65("COM65"), com67("COM67"), com64("COM64");
   ASSERT_TRUE(com65.Link() && com67.Link());
-  CDeviceSetDlg settings(nullptr);
-  CDeviceParingDlg paring(nullptr);
+  CDeviceSetDlg settings(*session_, nullptr);
+  CDeviceParingDlg paring(*session_, nullptr);
   settings.FillPortList();
   paring.FillPortList();
   settings.show();
@@ -218,7 +216,7 @@ TEST_F(PortGroupTest, RefillKeepsTheChosenPortWhileItIsThere) {
   paring.FillPortList();
   EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentText(), "COM67");
   EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_SLAVE_COM_LIST)->currentText(), "COM65");
-  EXPECT_EQ(SelectedPortIndex, apptest::Entries(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)).indexOf("COM67"));
+  EXPECT_EQ(session_->SelectedPortIndex, apptest::Entries(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)).indexOf("COM67"));
   paring.hide();
   settings.show();
   EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentText(), "COM67");
@@ -228,7 +226,7 @@ TEST_F(PortGroupTest, RefillKeepsTheChosenPortWhileItIsThere) {
   settings.FillPortList();
   paring.FillPortList();
   EXPECT_EQ(settings.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);
-  EXPECT_EQ(SelectedPortIndex, 0);
+  EXPECT_EQ(session_->SelectedPortIndex, 0);
   settings.hide();
   paring.show();
   EXPECT_EQ(paring.ItemAs<QComboBox>(res::IDC_COM_LIST)->currentIndex(), 0);

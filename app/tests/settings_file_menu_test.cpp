@@ -26,10 +26,12 @@ class SettingsFileTest : public SettingsPageTest {
     s.ATD = "00-1A-7D-DA-72-01";
     ASSERT_TRUE(module_.Start(ModuleOptions(s))) << module_.Error();
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     other_page_ = window_->m_deviceSetPage;
   }
   void TearDown() override {
+    WatchOwnSession();
     window_.reset();
     SettingsPageTest::TearDown();
   }
@@ -42,7 +44,7 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   Page()->FillPortList();
   Choose(Page()->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
   Page()->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
-  ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+  ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
 
   // Baud and parity from the lists, stop bits and flow from the radios,
   // texts as typed ('-' kept).
@@ -64,8 +66,8 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   Menu(res::ID_FILE_LOAD_SETTINGS);
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(CurrentSettings.ATR, '0');
-  EXPECT_EQ(ConfirmedSettings.ATR, '1');  // the module has not changed
-  EXPECT_EQ(std::memcmp(&FileSettings, &CurrentSettings, sizeof FileSettings), 0);
+  EXPECT_EQ(session_->ConfirmedSettings.ATR, '1');  // the module has not changed
+  EXPECT_EQ(std::memcmp(&session_->FileSettings, &CurrentSettings, sizeof session_->FileSettings), 0);
   for (int pass = 0; pass < 2; ++pass) {  // as loaded, and after the page is shown again
     SCOPED_TRACE(pass);
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Loaded");
@@ -79,10 +81,10 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
     Page()->hide();
     Page()->show();
   }
-  EXPECT_EQ(SelectedBaudIndex, 5);
-  EXPECT_EQ(PortSelection.parity, 2);
-  EXPECT_EQ(PortSelection.stopBits, kStopOne);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(session_->SelectedBaudIndex, 5);
+  EXPECT_EQ(session_->PortSelection.parity, 2);
+  EXPECT_EQ(session_->PortSelection.stopBits, kStopOne);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowHandshake);
 
   // Without the file: the reader's message, nothing changes.
   std::remove(kSettingsFileName);
@@ -99,7 +101,7 @@ TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
   Page()->FillPortList();
   Choose(Page()->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
   Page()->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
-  ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+  ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
   module_.ClearTranscript();
   // The user picks another tab while the page waits for the module's restart.
   KeepPauses();
@@ -115,8 +117,8 @@ TEST_F(SettingsFileTest, ATabChangeDuringFactoryResetLeavesThePortClosed) {
   EXPECT_EQ(BoxTexts(), std::vector<QString>{" Factory Reset Fail !! "});
   EXPECT_EQ(window_->m_tab->GetCurSel(), 1);
   EXPECT_EQ(gComStatus(), 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
-  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
+  EXPECT_EQ(session_->BusyFlag, 0);
 }
 
 }  // namespace

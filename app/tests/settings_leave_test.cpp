@@ -49,6 +49,7 @@ class LeavePageTest : public SettingsPageTest {
     SettingsPageTest::SetUp();
     ASSERT_TRUE(module_.Start(ModuleOptions(Initial()))) << module_.Error();
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     other_page_ = window_->m_deviceSetPage;
     script_.command_count = [this] { return module_.GetTranscript().commands.size(); };
@@ -58,6 +59,7 @@ class LeavePageTest : public SettingsPageTest {
   void TearDown() override {
     SetPauseObserver(nullptr);
     g_script = nullptr;
+    WatchOwnSession();
     window_.reset();
     SettingsPageTest::TearDown();
   }
@@ -70,16 +72,16 @@ class LeavePageTest : public SettingsPageTest {
   // open and read.
   void OpenFresh() {
     if (window_->m_tab->GetCurSel() != 0) window_->m_tab->Select(0);
-    if (PortOpenFlag != 0) Button(res::IDC_PORT_OPEN)->click();
+    if (session_->PortOpenFlag != 0) Button(res::IDC_PORT_OPEN)->click();
     // A module left in its restart after "ATZ0" or "ATR" is deaf until it ends.
     ASSERT_TRUE(module_.WaitForMode(vmod::Mode::kCommand, 10s));
     module_.SetSettings(Initial());
-    ResetPortState();
+    *session_ = Session{};
     Page()->hide();
     Page()->show();
     Choose(Page()->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
     Button(res::IDC_PORT_OPEN)->click();
-    ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
     module_.ClearTranscript();
     boxes_.Clear();
     script_.seen = 0;
@@ -124,9 +126,9 @@ TEST_F(LeavePageTest, ATabChangeAtAnyPauseStopsTheSequenceWithThePortClosed) {
       EXPECT_EQ(Lines(), std::vector<std::string>(all.begin(), all.begin() + long(at_pause[pause])));
       EXPECT_EQ(BoxTexts(), std::vector<QString>{c.fail_message});
       EXPECT_EQ(gComStatus(), 0);
-      EXPECT_EQ(PortOpenFlag, 0u);
-      EXPECT_EQ(OpenedPortSettings.openFlag, 0u);
-      EXPECT_EQ(BusyFlag, 0);
+      EXPECT_EQ(session_->PortOpenFlag, 0u);
+      EXPECT_EQ(session_->OpenedPortSettings.openFlag, 0u);
+      EXPECT_EQ(session_->BusyFlag, 0);
       window_->m_tab->Select(0);
       EXPECT_EQ(PageFaces(), kClosedFaces);
     }
@@ -156,7 +158,7 @@ TEST_F(LeavePageTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
     EXPECT_EQ(Lines().size(), script_.commands_at_pause[std::size_t(c.pause)]);
     EXPECT_TRUE(BoxTexts().empty()) << Boxes();
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     EXPECT_FALSE(window_->isVisible());
     dlg::ResumeMessageBoxes();  // for the next case's window
   }
@@ -164,7 +166,7 @@ TEST_F(LeavePageTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
   // Exit while the read waits for an answer that never comes.
   window_->show();
   window_->m_tab->Select(0);
-  if (PortOpenFlag != 0) Button(res::IDC_PORT_OPEN)->click();
+  if (session_->PortOpenFlag != 0) Button(res::IDC_PORT_OPEN)->click();
   module_.ScriptFault("ATI1", {vmod::FaultKind::kNoAnswer});
   std::thread user([this] {
     if (module_.WaitForCommand("ATI1", 10s)) {
@@ -176,7 +178,7 @@ TEST_F(LeavePageTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
   user.join();
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
   EXPECT_EQ(gComStatus(), 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
 }
 
 // Loading the settings file while the page exchanges with the module does
@@ -218,9 +220,9 @@ TEST_F(LeavePageTest, LoadingTheFileWaitsForTheExchangeToEnd) {
   });
   Button(res::IDC_PORT_OPEN)->click();
   user.join();
-  EXPECT_EQ(PortOpenFlag, 1u) << Boxes();
-  EXPECT_STRNE(ConfirmedSettings.ATN, "FROMFILE");
-  EXPECT_EQ(ConfirmedSettings.ATL, '5');
+  EXPECT_EQ(session_->PortOpenFlag, 1u) << Boxes();
+  EXPECT_STRNE(session_->ConfirmedSettings.ATN, "FROMFILE");
+  EXPECT_EQ(session_->ConfirmedSettings.ATL, '5');
 }
 
 // Transmit waits for its reply; meanwhile the user leaves the tab (the port
@@ -239,7 +241,7 @@ TEST_F(LeavePageTest, TransmitEndsOnThePortAsItIsNow) {
   });
   Button(res::IDC_TRANSMIT)->click();
   user.join();
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(PageFaces(), kClosedFaces);
   for (int id : {res::IDC_SAVE_SETTING, res::IDC_FACTORY_RESET, res::IDC_ADVANCED_SETTINGS}) {
     EXPECT_FALSE(Page()->Item(id)->isEnabled()) << id;
@@ -274,7 +276,7 @@ TEST_F(LeavePageTest, APulledDeviceClosesThePortAndComesBack) {
     ASSERT_TRUE(apptest::WaitUntil([&] { return Boxes().find("Deivce is removed") != std::string::npos; }))
         << Boxes();
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     EXPECT_EQ(PageFaces(), kClosedFaces);
     EXPECT_EQ(PageEnabled(), kClosedEnabled);
 

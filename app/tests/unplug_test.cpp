@@ -329,6 +329,7 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
     SetPauseObserver(nullptr);
     for (vmod::VirtualModule& module : modules_) module.SetCommandHook(nullptr);
     boxes_.on_box = nullptr;
+    WatchOwnSession();
     window_.reset();
     current_ = nullptr;
     PageFixture::TearDown();
@@ -436,7 +437,7 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
         Choose(*Settings(), res::IDC_COM_LIST, kComNames[0]);
         if (seq != Seq::kRead) {
           Click(Settings(), res::IDC_PORT_OPEN);
-          ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+          ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
         }
         if (seq == Seq::kTransmit) Type(*Settings(), res::IDC_AT_COMMAND, "ATI");
         break;
@@ -445,14 +446,14 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
         Choose(*Paring(), res::IDC_SLAVE_COM_LIST, kComNames[1]);
         if (seq != Seq::kMasterOpen) Click(Paring(), res::IDC_PORT_OPEN);
         if (seq != Seq::kSlaveOpen) Click(Paring(), res::IDC_SLAVE_PORT_OPEN);
-        ASSERT_EQ(PortOpenFlag + SecondPortOpenFlag, 1u + (seq == Seq::kParing || seq == Seq::kParingIdle))
+        ASSERT_EQ(session_->PortOpenFlag + session_->SecondPortOpenFlag, 1u + (seq == Seq::kParing || seq == Seq::kParingIdle))
             << Boxes();
         break;
       case kConnectTab:
         Choose(*Connection(), res::IDC_CONNECT_COM_LIST, kComNames[0]);
         if (seq == Seq::kConnectOpen || seq == Seq::kConnectOpenSilent) break;
         Click(Connection(), res::IDC_PORT_OPEN);
-        ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+        ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
         if (seq == Seq::kConnect || seq == Seq::kDisconnect || seq == Seq::kConnectedIdle) {
           // As after an inquiry that listed the remote device, the caret on it.
           Connection()->AppendDeviceLine(QStringLiteral("1. 00-1A-7D-DA-72-01  Alpha"));
@@ -549,12 +550,12 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
   }
 
   void ExpectClosedLook(const Case& c) {
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     switch (TabOf(c.seq)) {
       case kSettingsTab:
         EXPECT_EQ(gComStatus(), 0);
-        EXPECT_EQ(PortOpenFlag, 0u);
-        EXPECT_EQ(OpenedPortSettings.openFlag, 0u);
+        EXPECT_EQ(session_->PortOpenFlag, 0u);
+        EXPECT_EQ(session_->OpenedPortSettings.openFlag, 0u);
         EXPECT_EQ(SettingsLook(), "162 155 157 159 161 1100010");
         EXPECT_FALSE(Settings()->WaitNotice()->isVisible());
         break;
@@ -564,17 +565,17 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
         const int other = 1 - c.gone;
         EXPECT_EQ(GroupLook(c.gone), "closed");
         EXPECT_EQ(GroupLook(other), "ready");
-        EXPECT_EQ(c.gone == 0 ? PortOpenFlag : SecondPortOpenFlag, 0u);
-        EXPECT_EQ(other == 0 ? PortOpenFlag : SecondPortOpenFlag, 1u);
+        EXPECT_EQ(c.gone == 0 ? session_->PortOpenFlag : session_->SecondPortOpenFlag, 0u);
+        EXPECT_EQ(other == 0 ? session_->PortOpenFlag : session_->SecondPortOpenFlag, 1u);
         EXPECT_EQ(ParingButtonLook(), std::to_string(res::IDB_PARING_GREY) + " off");
         if (gComStatus() != 0) {
-          EXPECT_STRNE(LastOpenedPortName(), kComNames[c.gone]);
+          EXPECT_STRNE(session_->LastOpen.openedPort, kComNames[c.gone]);
         }
         break;
       }
       case kConnectTab:
         EXPECT_EQ(gComStatus(), 0);
-        EXPECT_EQ(PortOpenFlag, 0u);
+        EXPECT_EQ(session_->PortOpenFlag, 0u);
         EXPECT_FALSE(Connection()->IsConnected());
         EXPECT_FALSE(Connection()->IsSearching());
         EXPECT_EQ(ConnectionLook(), "162 189 191 193 1000 1111111");
@@ -600,7 +601,7 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
       case kSettingsTab:
         Choose(*Settings(), res::IDC_COM_LIST, kComNames[0]);
         Click(Settings(), res::IDC_PORT_OPEN);
-        EXPECT_EQ(PortOpenFlag, 1u);
+        EXPECT_EQ(session_->PortOpenFlag, 1u);
         EXPECT_EQ(SettingsLook(), "203 154 156 158 160 0111111");
         break;
       case kParingTab:
@@ -613,7 +614,7 @@ class UnplugTest : public pagetest::PageFixture, public ::testing::WithParamInte
       case kConnectTab:
         Choose(*Connection(), res::IDC_CONNECT_COM_LIST, kComNames[0]);
         Click(Connection(), res::IDC_PORT_OPEN);
-        EXPECT_EQ(PortOpenFlag, 1u);
+        EXPECT_EQ(session_->PortOpenFlag, 1u);
         EXPECT_EQ(ConnectionLook(), "203 187 191 193 1100 0000000");
         break;
     }
@@ -643,6 +644,7 @@ TEST_P(UnplugTest, TheDeviceGoesAndComesBack) {
     ASSERT_TRUE(StartModuleWith(i, OptionsFor(i, ModuleFor(c.seq, i))));
   }
   window_ = std::make_unique<CVatrolinkDlg>();
+  WatchWindowSession(*window_);
   window_->show();
   if (TabOf(c.seq) != kSettingsTab) window_->m_tab->Select(TabOf(c.seq));
   std::ofstream(kSettingsFileName) << kOldFile;
@@ -695,7 +697,7 @@ TEST_P(UnplugTest, TheDeviceGoesAndComesBack) {
   // DevInfo.cfg: Save Setting rewrites it whole with what the module
   // acknowledged; nothing else touches it.
   if (c.seq == Seq::kSave) {
-    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
   } else {
     EXPECT_EQ(ReadFile(kSettingsFileName), kOldFile);
   }

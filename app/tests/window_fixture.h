@@ -28,6 +28,7 @@ class WindowTest : public pagetest::PageFixture {
   void TearDown() override {
     if (probe_.joinable()) probe_.join();
     for (vmod::VirtualModule& module : modules_) module.SetCommandHook(nullptr);
+    WatchOwnSession();
     window_.reset();
     PageFixture::TearDown();
   }
@@ -36,6 +37,7 @@ class WindowTest : public pagetest::PageFixture {
   // tab `tab`.
   void ShowWindow(int tab) {
     window_ = std::make_unique<CVatrolinkDlg>();
+    WatchWindowSession(*window_);
     window_->show();
     if (tab != 0) window_->m_tab->Select(tab);
   }

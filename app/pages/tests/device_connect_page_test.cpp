@@ -69,7 +69,7 @@ class ConnectPageTest : public pagetest::PageFixture {
   }
   void Show(const vmod::Options& options = Options()) {
     ASSERT_TRUE(StartModuleWith(0, options));
-    page_ = std::make_unique<CDeviceConnectDlg>(nullptr);
+    page_ = std::make_unique<CDeviceConnectDlg>(*session_, nullptr);
     page_->FillPortList();
     page_->show();
     Choose(*page_, res::IDC_CONNECT_COM_LIST, pagetest::kComNames[0]);
@@ -78,7 +78,7 @@ class ConnectPageTest : public pagetest::PageFixture {
   void EndCase() {
     if (probe_.joinable()) probe_.join();
     gComClose();
-    PortOpenFlag = 0;
+    session_->PortOpenFlag = 0;
     page_.reset();
     Module().Stop();
     boxes_.Clear();
@@ -88,7 +88,7 @@ class ConnectPageTest : public pagetest::PageFixture {
   void ShowOpen(const vmod::Options& options = Options()) {
     Show(options);
     Click(res::IDC_PORT_OPEN);
-    ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
     ASSERT_TRUE(BoxTexts().empty()) << Boxes();
     Module().ClearTranscript();
   }
@@ -190,7 +190,7 @@ TEST_F(ConnectPageTest, OpenPutsTheModuleIntoTheMasterRoleWithAutoConnectOff) {
         EXPECT_GE(GapAfter("ATR0"), 3000u);
       }
     }
-    EXPECT_EQ(PortOpenFlag, 1u);
+    EXPECT_EQ(session_->PortOpenFlag, 1u);
     EXPECT_EQ(CurrentSettings.ATR, '0');
     EXPECT_EQ(CurrentSettings.ATO, '1');
     EXPECT_EQ(std::string(CurrentSettings.ATB), "001A7DDA7113");
@@ -220,8 +220,8 @@ TEST_F(ConnectPageTest, OpenFollowsTheModulesFlowControl) {
       [] { CurrentSettings.ATC = '1'; });
   Click(res::IDC_PORT_OPEN);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
-  EXPECT_EQ(PortOpenFlag, 1u);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowHandshake);
   EXPECT_TRUE(page_->IsChecked(res::IDC_FLOW_ENABLED) && !page_->IsChecked(res::IDC_FLOW_DISABLED));
   EXPECT_TRUE(Module().LineMatches());  // reopened with RTS/CTS
   EXPECT_EQ(PageFaces(), kOpenFaces);
@@ -252,7 +252,7 @@ TEST_F(ConnectPageTest, FailedOpenClosesThePortAndAsksForARetry) {
     Texts boxes = c.boxes;
     boxes.push_back(" Please. Retry Port Open ");
     EXPECT_EQ(BoxTexts(), boxes);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     EXPECT_EQ(gComStatus(), 0);
     EXPECT_EQ(PageFaces(), kClosedFaces);
     EXPECT_EQ(PageEnabled(), "1000 1111111");
@@ -274,7 +274,7 @@ TEST_F(ConnectPageTest, FailedReopenClosesThePortAndAsksForARetry) {
              });
   Click(res::IDC_PORT_OPEN);
   EXPECT_EQ(BoxTexts(), Texts{" Please. Retry Port Open "});
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(gComStatus(), 0);
   EXPECT_EQ(PageFaces(), kClosedFaces);
 }
@@ -284,7 +284,7 @@ TEST_F(ConnectPageTest, PortOpenFailsOnAMissingPort) {
   Module().Stop();
   Click(res::IDC_PORT_OPEN);
   EXPECT_EQ(BoxTexts(), Texts{"Port open error!!"});
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(PageFaces(), kClosedFaces);
 }
 
@@ -308,7 +308,7 @@ TEST_F(ConnectPageTest, SearchListsTheDeviceLines) {
     EXPECT_EQ(Lines(), Sent{"ATF?"});  // ended by the closing line: no "AT"
     EXPECT_EQ(PageFaces(), kSearchedFaces);
     EXPECT_EQ(PageEnabled(), "1101 0000000");
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     EXPECT_FALSE(page_->IsSearching());
     EndCase();
   }
@@ -322,7 +322,7 @@ TEST_F(ConnectPageTest, SearchShowsTheSearchingStateWhileItRuns) {
   WhenInquiring([&] {
     seen = PageFaces();
     enabled = PageEnabled();
-    busy = BusyFlag != 0;
+    busy = session_->BusyFlag != 0;
   });
   Click(res::IDC_SEARCH_DEVICES);
   EXPECT_EQ(seen, kSearchingFaces);
@@ -401,7 +401,7 @@ TEST_F(ConnectPageTest, SearchChecksTheModuleFirst) {
     Click(res::IDC_SEARCH_DEVICES);
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(BoxTexts(), c.boxes);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     EXPECT_EQ(PageFaces(), c.searched ? kSearchedFaces : kOpenFaces);
     if (c.searched) {
       EXPECT_GE(GapAfter("ATO1"), 3000u);
@@ -448,7 +448,7 @@ TEST_F(ConnectPageTest, CancelSearchSendsATAtOnceAndReportsTheAnswer) {
     // Well inside the 2 s the transport's wait could hold it.
     EXPECT_LT(TickOf("AT") - clicked, 500u);
     EXPECT_EQ(PageFaces(), kSearchedFaces);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     EndCase();
   }
 }
@@ -460,9 +460,9 @@ TEST_F(ConnectPageTest, LeavingThePageEndsTheInquiry) {
   WhenInquiring([this] {
     LeavePage();
     VatroBT_CmdCancel();
-    BusyFlag = 0;
+    session_->BusyFlag = 0;
     gComClose();
-    PortOpenFlag = 0;
+    session_->PortOpenFlag = 0;
     page_->hide();
   });
   const uint32_t start = gComTick();
@@ -471,7 +471,7 @@ TEST_F(ConnectPageTest, LeavingThePageEndsTheInquiry) {
   EXPECT_EQ(Lines(), Sent{"ATF?"});
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
   EXPECT_FALSE(page_->IsSearching());
-  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(session_->BusyFlag, 0);
 }
 
 TEST_F(ConnectPageTest, LeavingThePageStopsTheOpenAtItsPause) {
@@ -480,16 +480,16 @@ TEST_F(ConnectPageTest, LeavingThePageStopsTheOpenAtItsPause) {
   settings.ATO = '0';
   Show(Options(settings));
   KeepPauses();
-  WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATR0"); }, [] {
+  WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATR0"); }, [this] {
     LeavePage();
     VatroBT_CmdCancel();
     gComClose();
-    PortOpenFlag = 0;
+    session_->PortOpenFlag = 0;
   });
   Click(res::IDC_PORT_OPEN);
   EXPECT_EQ(Lines(), (Sent{"ATI1", "ATB?", "ATR0"}));  // no "ATO1"
   EXPECT_EQ(BoxTexts(), Texts{" Change to the Master Role "});
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
 }
 
 TEST_F(ConnectPageTest, ConnectSendsTheCaretsLineNumber) {
@@ -588,7 +588,7 @@ TEST_F(ConnectPageTest, PortCloseWhileConnectedSendsNothing) {
   Click(res::IDC_PORT_OPEN);
   EXPECT_TRUE(Module().GetTranscript().bytes.empty());
   EXPECT_FALSE(page_->IsConnected());
-  EXPECT_EQ(PortOpenFlag, 0u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
   EXPECT_EQ(PageFaces(), kClosedFaces);
   EXPECT_EQ(PageEnabled(), "1000 1111111");
   EXPECT_EQ(Module().CurrentMode(), vmod::Mode::kData);

@@ -75,7 +75,7 @@ TEST_F(ParingPageTest, OpenBothAndPairTwice) {
     EXPECT_EQ(Text(res::IDC_MASTER_ADDRESS), kPlainAddresses[kMaster]);
     EXPECT_EQ(Text(res::IDC_SLAVE_ADDRESS), kPlainAddresses[kSlave]);
     EXPECT_EQ(Text(res::IDC_MASTER_NAME), "Serial Adaptor");
-    EXPECT_EQ(PortSelection.flowFlags, c.master_atc == '0' ? kFlowNone : kFlowHandshake);
+    EXPECT_EQ(session_->PortSelection.flowFlags, c.master_atc == '0' ? kFlowNone : kFlowHandshake);
     EXPECT_EQ(page_->SlaveLine().flowFlags, c.slave_atc == '0' ? kFlowNone : kFlowHandshake);
 
     for (int round = 1; round <= 2; ++round) {
@@ -94,9 +94,9 @@ TEST_F(ParingPageTest, OpenBothAndPairTwice) {
       EXPECT_EQ(Module(kMaster).GetTranscript().garbled, 0u);
       EXPECT_EQ(Module(kSlave).GetTranscript().garbled, 0u);
       EXPECT_EQ(PageLook(), kBothReady);
-      EXPECT_EQ(BusyFlag, 0);
-      EXPECT_EQ(PortOpenFlag, 1u);
-      EXPECT_EQ(SecondPortOpenFlag, 1u);
+      EXPECT_EQ(session_->BusyFlag, 0);
+      EXPECT_EQ(session_->PortOpenFlag, 1u);
+      EXPECT_EQ(session_->SecondPortOpenFlag, 1u);
       EXPECT_EQ(page_->MasterReady, 1u);
       EXPECT_EQ(page_->SlaveReady, 1u);
     }
@@ -123,7 +123,7 @@ TEST_F(ParingPageTest, OpenBothAndPairTwice) {
 TEST_F(ParingPageTest, MasterOpensWhileTheSlaveHoldsThePort) {
   StartBoth();
   ClickPortOpen(kSlave);
-  ASSERT_EQ(SecondPortOpenFlag, 1u) << Boxes();
+  ASSERT_EQ(session_->SecondPortOpenFlag, 1u) << Boxes();
   const uint32_t slave_last = Module(kSlave).GetTranscript().commands.back().tick;
 
   ClickPortOpen(kMaster);
@@ -132,16 +132,16 @@ TEST_F(ParingPageTest, MasterOpensWhileTheSlaveHoldsThePort) {
   EXPECT_EQ(Lines(kSlave), (Wire{"ATI1", "ATB?"}));
   // The slave's port closed and 200 ms passed before the master's opened.
   EXPECT_GE(Module(kMaster).GetTranscript().commands.front().tick - slave_last, 200u);
-  EXPECT_EQ(PortOpenFlag, 1u);
-  EXPECT_EQ(SecondPortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
+  EXPECT_EQ(session_->SecondPortOpenFlag, 1u);
   EXPECT_EQ(PageLook(), kBothReady);
   ExpectPortOn(kMaster);
 
   // Closing the master releases its device, which the library port holds;
   // the slave's group stays ready (the pairing reopens its module).
   ClickPortOpen(kMaster);
-  EXPECT_EQ(PortOpenFlag, 0u);
-  EXPECT_EQ(SecondPortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
+  EXPECT_EQ(session_->SecondPortOpenFlag, 1u);
   EXPECT_EQ(gComStatus(), 0);
   EXPECT_EQ(PageLook(), (Look{GroupState::kClosed, GroupState::kReady, ParingState::kUnusable}));
 }
@@ -160,8 +160,8 @@ TEST_F(ParingPageTest, BothGroupsOnOnePortAreRefused) {
     EXPECT_EQ(Lines(kMaster), Wire{});
     EXPECT_EQ(Lines(kSlave), Wire{});
     EXPECT_EQ(PageLook(), open);
-    EXPECT_EQ(PortOpenFlag, first == kMaster ? 1u : 0u);
-    EXPECT_EQ(SecondPortOpenFlag, first == kSlave ? 1u : 0u);
+    EXPECT_EQ(session_->PortOpenFlag, first == kMaster ? 1u : 0u);
+    EXPECT_EQ(session_->SecondPortOpenFlag, first == kSlave ? 1u : 0u);
     ExpectPortOn(first);
     EndCase();
   }
@@ -229,7 +229,7 @@ TEST_F(ParingPageTest, PairingSendsTheAddressBoxes) {
     EXPECT_EQ(Lines(kSlave), c.slave_pair);
     EXPECT_EQ(Text(c.box), c.shown);
     EXPECT_EQ(PageLook(), kBothReady);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     Type(c.box, QString::fromLatin1(kPlainAddresses[c.box == res::IDC_MASTER_ADDRESS ? kMaster : kSlave]));
     Module(kMaster).ClearTranscript();
     Module(kSlave).ClearTranscript();
@@ -263,8 +263,8 @@ TEST_F(ParingPageTest, AFailedReadClosesOnlyItsGroup) {
     ClickPortOpen(c.side);
     EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(c.side == kMaster ? PortOpenFlag : SecondPortOpenFlag, 0u);
-    EXPECT_EQ(c.side == kMaster ? SecondPortOpenFlag : PortOpenFlag, 1u);
+    EXPECT_EQ(c.side == kMaster ? session_->PortOpenFlag : session_->SecondPortOpenFlag, 0u);
+    EXPECT_EQ(c.side == kMaster ? session_->SecondPortOpenFlag : session_->PortOpenFlag, 1u);
     const Look after = c.side == kMaster
                            ? Look{GroupState::kClosed, GroupState::kReady, ParingState::kUnusable}
                            : Look{GroupState::kReady, GroupState::kClosed, ParingState::kUnusable};
@@ -293,9 +293,9 @@ TEST_F(ParingPageTest, AFailingMasterBondIsNotFollowedBySlave) {
   EXPECT_EQ(Lines(kMaster), (Wire{"ATQ0", "ATD=001A7DDA7124"}));
   EXPECT_EQ(Lines(kSlave), Wire{});
   EXPECT_EQ(PageLook(), kBothReady);
-  EXPECT_EQ(PortOpenFlag, 1u);
-  EXPECT_EQ(SecondPortOpenFlag, 1u);
-  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
+  EXPECT_EQ(session_->SecondPortOpenFlag, 1u);
+  EXPECT_EQ(session_->BusyFlag, 0);
 
   // Pairing again works.
   boxes_.Clear();
@@ -337,9 +337,9 @@ TEST_F(ParingPageTest, LeavingThePageStopsTheSequence) {
         // What the main window does on a tab change.
         LeavePage();
         VatroBT_CmdCancel();
-        BusyFlag = 0;
+        session_->BusyFlag = 0;
         gComClose();
-        PortOpenFlag = SecondPortOpenFlag = 0;
+        session_->PortOpenFlag = session_->SecondPortOpenFlag = 0;
         page_->hide();
       }, Qt::QueuedConnection);
     });
@@ -348,9 +348,9 @@ TEST_F(ParingPageTest, LeavingThePageStopsTheSequence) {
     EXPECT_EQ(Lines(kMaster), c.master_lines);
     EXPECT_EQ(Lines(kSlave), Wire{});
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
-    EXPECT_EQ(SecondPortOpenFlag, 0u);
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
+    EXPECT_EQ(session_->SecondPortOpenFlag, 0u);
+    EXPECT_EQ(session_->BusyFlag, 0);
     EXPECT_EQ(Boxes(), "");
     page_->show();
     EXPECT_EQ(PageLook(), kBothClosed);

@@ -37,9 +37,9 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
 
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Boxes(), "");
-    EXPECT_EQ(PortOpenFlag, 1u);
+    EXPECT_EQ(session_->PortOpenFlag, 1u);
     EXPECT_STREQ(CurrentSettings.ATB, "001A7DDA7113");
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
     EXPECT_EQ(module_.CurrentSettings().ATQ, c.atq);  // a silent module is left silent
     EXPECT_EQ(Text(res::IDC_DEVICE_ADDRESS), "001A7DDA7113");
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Bench Unit 7");
@@ -49,15 +49,15 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
     EXPECT_EQ(page_->IsChecked(res::IDC_NON_DISCOVERABLE), c.ath == '0');
     EXPECT_EQ(page_->IsChecked(res::IDC_SLAVE_ROLE), c.atr == '1');
     EXPECT_EQ(page_->IsChecked(res::IDC_MASTER_ROLE), c.atr == '0');
-    EXPECT_EQ(OpenedPortSettings.openFlag, 1u);
-    EXPECT_EQ(OpenedPortSettings.selection.baudRate, 115200u);
+    EXPECT_EQ(session_->OpenedPortSettings.openFlag, 1u);
+    EXPECT_EQ(session_->OpenedPortSettings.selection.baudRate, 115200u);
     EXPECT_EQ(PageFaces(), kOpenFaces);
     EXPECT_EQ(PageEnabled(), kOpenEnabled);
 
     // Closing: only the COM list comes back; Transmit stays usable.
     page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     EXPECT_EQ(PageFaces(), kClosedFaces);
     EXPECT_EQ(PageEnabled(), (Enabled{true, true, false, false, false, true, true}));
     module_.Stop();
@@ -82,7 +82,7 @@ TEST_F(SettingsPageTest, ReadFailuresCloseThePortAndAskForARetry) {
     page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{c.message, " Please. Retry Port Open "}));
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     EXPECT_EQ(PageFaces(), kClosedFaces);
     EXPECT_EQ(PageEnabled(), (Enabled{true, true, false, false, false, true, false}));
   }
@@ -92,7 +92,7 @@ TEST_F(SettingsPageTest, ReadFailuresCloseThePortAndAskForARetry) {
 }
 
 TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
-  page_ = std::make_unique<CDeviceSetDlg>(nullptr);
+  page_ = std::make_unique<CDeviceSetDlg>(*session_, nullptr);
   page_->show();
   struct Case {
     char atl, atm, atk, atc;
@@ -115,9 +115,9 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
     page_->ShowModuleSettings();
     EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), c.baud_list);
     EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentIndex(), c.parity_list);
-    EXPECT_EQ(PortSelection.parity, c.parity_list);
-    EXPECT_EQ(PortSelection.stopBits, c.stop_bits);
-    EXPECT_EQ(PortSelection.flowFlags, c.flow_flags);
+    EXPECT_EQ(session_->PortSelection.parity, c.parity_list);
+    EXPECT_EQ(session_->PortSelection.stopBits, c.stop_bits);
+    EXPECT_EQ(session_->PortSelection.flowFlags, c.flow_flags);
     EXPECT_EQ(page_->IsChecked(res::IDC_STOP_TWO), c.stop_bits == kStopTwo);
     EXPECT_EQ(page_->IsChecked(res::IDC_STOP_ONE), c.stop_bits == kStopOne);
     EXPECT_EQ(page_->IsChecked(res::IDC_FLOW_ENABLED), c.flow_flags == kFlowHandshake);
@@ -129,7 +129,7 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
   QTest::mouseClick(page_->Item(res::IDC_MASTER_ROLE), Qt::LeftButton);
   EXPECT_EQ(CurrentSettings.ATH, '0');
   EXPECT_EQ(CurrentSettings.ATR, '0');
-  EXPECT_EQ(ConfirmedSettings.ATR, 0);
+  EXPECT_EQ(session_->ConfirmedSettings.ATR, 0);
 }
 
 TEST_F(SettingsPageTest, TransmitSendsTheTextAndShowsOnlyTheLastReply) {
@@ -199,7 +199,7 @@ TEST_F(SettingsPageTest, ClicksDuringAnExchangeDoNotStartAnother) {
   });
   page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ATI1", "ATB?"}));
-  EXPECT_EQ(PortOpenFlag, 1u);
+  EXPECT_EQ(session_->PortOpenFlag, 1u);
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(Log(), "");
 }

@@ -31,7 +31,7 @@
 #include "module_settings.h"
 #include "module_steps.h"
 #include "pause_skip.h"
-#include "port_state.h"
+#include "session.h"
 #include "qt_host_ui.h"
 #include "settings_file.h"
 #include "virtual_module.h"
@@ -78,11 +78,7 @@ class PageFixture : public ::testing::Test {
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(work_dir_.path().toStdString());
     gComSetTestClock(kStartTick, kSpeed);
-    ResetPortState();
-    BusyFlag = 0;
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
-    std::memset(&FileSettings, 0, sizeof FileSettings);
     SetHostUi(&host_ui_);
     SetPauseObserver(&SkipPause);
   }
@@ -93,9 +89,6 @@ class PageFixture : public ::testing::Test {
     for (vmod::VirtualModule& module : modules_) module.Stop();
     gComSetTestClock(0, 100);
     SetHostUi(nullptr);
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
-    BusyFlag = 0;
     std::filesystem::current_path(previous_dir_);
   }
 
@@ -181,6 +174,14 @@ class PageFixture : public ::testing::Test {
     std::free(text);
     return file;
   }
+
+  // The session the test works on: the fixture's own, or that of a main
+  // window the test has built (WatchWindowSession).
+  Session own_session_;
+  Session* session_ = &own_session_;
+  template <class Window>
+  void WatchWindowSession(Window& window) { session_ = &window.WindowSession(); }
+  void WatchOwnSession() { session_ = &own_session_; }
 
   QTemporaryDir work_dir_;
   std::filesystem::path previous_dir_;

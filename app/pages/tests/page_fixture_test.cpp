@@ -16,7 +16,7 @@ TEST_F(PageFixtureTest, EachModuleHearsOnlyItsOwnPort) {
   for (int index : {0, 1}) {
     SCOPED_TRACE(index);
     std::strcpy(line.portName, kComNames[index]);
-    ASSERT_EQ(OpenLine(line), 1);
+    ASSERT_EQ(OpenLine(session_->LastOpen, line), 1);
     char saved_atq = 0;
     ASSERT_EQ(ReadModuleAndAddress(&saved_atq), 1) << Boxes();
     gComClose();

@@ -57,7 +57,7 @@ class ParingPageTest : public pagetest::PageFixture {
   void StartBoth(const vmod::Settings& master = MasterModule(), const vmod::Settings& slave = SlaveModule()) {
     ASSERT_TRUE(StartModuleAt(kMaster, master));
     ASSERT_TRUE(StartModuleAt(kSlave, slave));
-    page_ = std::make_unique<CDeviceParingDlg>(nullptr);
+    page_ = std::make_unique<CDeviceParingDlg>(*session_, nullptr);
     page_->FillBothPortLists();
     page_->show();
     Choose(*page_, res::IDC_COM_LIST, pagetest::kComNames[kMaster]);
@@ -69,8 +69,8 @@ class ParingPageTest : public pagetest::PageFixture {
   void EndCase() {
     page_.reset();
     gComClose();
-    PortOpenFlag = 0;
-    SecondPortOpenFlag = 0;
+    session_->PortOpenFlag = 0;
+    session_->SecondPortOpenFlag = 0;
     Module(kMaster).Stop();
     Module(kSlave).Stop();
     boxes_.Clear();
@@ -83,8 +83,8 @@ class ParingPageTest : public pagetest::PageFixture {
   void OpenBoth() {
     ClickPortOpen(kMaster);
     ClickPortOpen(kSlave);
-    ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
-    ASSERT_EQ(SecondPortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->SecondPortOpenFlag, 1u) << Boxes();
     ASSERT_EQ(Boxes(), "");
     Module(kMaster).ClearTranscript();
     Module(kSlave).ClearTranscript();

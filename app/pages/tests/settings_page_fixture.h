@@ -76,7 +76,7 @@ class SettingsPageTest : public pagetest::PageFixture {
   // Starts the module and shows the page with its port chosen.
   void StartModule(const vmod::Settings& initial = DefaultLineModule()) {
     ASSERT_TRUE(module_.Start(ModuleOptions(initial))) << module_.Error();
-    if (!page_) page_ = std::make_unique<CDeviceSetDlg>(nullptr);
+    if (!page_) page_ = std::make_unique<CDeviceSetDlg>(*session_, nullptr);
     page_->FillPortList();
     page_->show();
     Choose(page_->ItemAs<QComboBox>(res::IDC_COM_LIST), kComName);
@@ -85,7 +85,7 @@ class SettingsPageTest : public pagetest::PageFixture {
   // Port Open as the user clicks it; expects the open and read state.
   void OpenAndRead() {
     page_->ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->click();
-    ASSERT_EQ(PortOpenFlag, 1u) << Boxes();
+    ASSERT_EQ(session_->PortOpenFlag, 1u) << Boxes();
     ASSERT_TRUE(boxes_.Boxes().empty()) << Boxes();
     module_.ClearTranscript();
   }

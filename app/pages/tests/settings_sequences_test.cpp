@@ -37,7 +37,7 @@ class SequenceTest : public SettingsPageTest {
       probe_.faces = PageFaces();
       probe_.enabled = PageEnabled();
       probe_.notice_visible = page_->WaitNotice()->isVisible();
-      probe_.busy = BusyFlag != 0;
+      probe_.busy = session_->BusyFlag != 0;
       probe_.cursor = page_->cursor().shape();
       if (also) also();
     });
@@ -50,10 +50,10 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_EQ(PageFaces(), kOpenFaces);
     EXPECT_EQ(PageEnabled(), kOpenEnabled);
     EXPECT_FALSE(page_->WaitNotice()->isVisible());
-    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(session_->BusyFlag, 0);
     dlg::SyncBusyCursors();
     EXPECT_NE(page_->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
   }
   void ExpectRunning(const Faces& faces) {
     ASSERT_TRUE(probe_.taken);
@@ -65,10 +65,10 @@ class SequenceTest : public SettingsPageTest {
   }
   void ExpectPortFollowsModule(uint32_t baud) {
     EXPECT_EQ(gComStatus(), 1);
-    EXPECT_EQ(PortOpenFlag, 1u);
+    EXPECT_EQ(session_->PortOpenFlag, 1u);
     EXPECT_TRUE(module_.LineMatches());
-    EXPECT_EQ(PortSelection.baudRate, baud);
-    EXPECT_EQ(OpenedPortSettings.selection.baudRate, baud);
+    EXPECT_EQ(session_->PortSelection.baudRate, baud);
+    EXPECT_EQ(session_->OpenedPortSettings.selection.baudRate, baud);
   }
 
   RunningProbe probe_;
@@ -117,8 +117,8 @@ TEST_F(SequenceTest, SaveWithNothingChangedWritesEverySettingAndTheFile) {
     EXPECT_EQ(Boxes(), "[ Success ]");
     ExpectRunning(kSaveRunningFaces);
     ExpectEnded(" Success ");
-    EXPECT_EQ(std::memcmp(&read, &ConfirmedSettings, sizeof read), 0);
-    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+    EXPECT_EQ(std::memcmp(&read, &session_->ConfirmedSettings, sizeof read), 0);
+    EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
     ExpectPortFollowsModule(115200);
     // Pauses: none for an unchanged role or discoverability; 3000 after
     // "ATO" and "ATC"; 500 + 200 + 500 around the reopen after "ATL".
@@ -159,8 +159,8 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
   EXPECT_GE(GapAfter("ATR1"), 4000u);  // the role changed
   EXPECT_GE(GapAfter("ATH0"), 3000u);  // so did discoverability
   // A slave does not connect by itself.
-  EXPECT_EQ(ConfirmedSettings.ATO, '0');
-  EXPECT_STREQ(ConfirmedSettings.ATD, "001A7DDA7203");
+  EXPECT_EQ(session_->ConfirmedSettings.ATO, '0');
+  EXPECT_STREQ(session_->ConfirmedSettings.ATD, "001A7DDA7203");
   const vmod::Settings module = module_.CurrentSettings();
   EXPECT_EQ(module.ATR, '1');
   EXPECT_EQ(module.ATH, '0');
@@ -187,12 +187,12 @@ TEST_F(SequenceTest, AnErrorKeepsOnlyWhatTheModuleAcknowledged) {
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATN=Renamed\r Command : ERROR received ",
                                              " Save Setting Fail !! "}));
   ExpectEnded(" Save Setting Fail !! ");
-  EXPECT_EQ(ConfirmedSettings.ATO, '1');
-  EXPECT_STREQ(ConfirmedSettings.ATN, "Serial Adaptor");
-  EXPECT_STREQ(ConfirmedSettings.ATP, "5807");
+  EXPECT_EQ(session_->ConfirmedSettings.ATO, '1');
+  EXPECT_STREQ(session_->ConfirmedSettings.ATN, "Serial Adaptor");
+  EXPECT_STREQ(session_->ConfirmedSettings.ATP, "5807");
   EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Serial Adaptor");
   EXPECT_EQ(Text(res::IDC_PIN_CODE), "5807");
-  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
   ExpectPortFollowsModule(115200);
 }
 
@@ -214,12 +214,12 @@ TEST_F(SequenceTest, AFailedReopenEndsClosedAndPortOpenStartsAnew) {
   EXPECT_EQ(PageFaces(), kClosedFaces);
   EXPECT_EQ(PageEnabled(), kClosedEnabled);
   EXPECT_FALSE(page_->WaitNotice()->isVisible());
-  EXPECT_EQ(BusyFlag, 0);
-  EXPECT_EQ(ConfirmedSettings.ATL, '5');
+  EXPECT_EQ(session_->BusyFlag, 0);
+  EXPECT_EQ(session_->ConfirmedSettings.ATL, '5');
   EXPECT_EQ(gComStatus(), 0);
-  EXPECT_EQ(PortOpenFlag, 0u);
-  EXPECT_EQ(OpenedPortSettings.openFlag, 0u);
-  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(ConfirmedSettings));
+  EXPECT_EQ(session_->PortOpenFlag, 0u);
+  EXPECT_EQ(session_->OpenedPortSettings.openFlag, 0u);
+  EXPECT_EQ(ReadFile(kSettingsFileName), FileOf(session_->ConfirmedSettings));
 
   std::filesystem::create_symlink(module_.SlavePath(), link);
   boxes_.Clear();
@@ -231,13 +231,13 @@ TEST_F(SequenceTest, SaveKeepsTheRateOfABaudCodeWithoutAListEntry) {
   s.ATL = '6';  // 230400
   StartModule(s);
   // The list offers no 230400: open by hand at the module's rate, then read.
-  std::strcpy(PortSelection.portName, kComName);
-  PortSelection.baudRate = 230400;
+  std::strcpy(session_->PortSelection.portName, kComName);
+  session_->PortSelection.baudRate = 230400;
   ASSERT_EQ(gComOpen(kComName, 8, 0, kStopOne, 230400, kFlowNone), 1);
-  PortOpenFlag = 1;
-  OpenedPortSettings = {PortSelection, 1};
+  session_->PortOpenFlag = 1;
+  session_->OpenedPortSettings = {session_->PortSelection, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
-  ConfirmedSettings = CurrentSettings;
+  session_->ConfirmedSettings = CurrentSettings;
   page_->ShowModuleSettings();
   EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), -1);
   module_.ClearTranscript();
@@ -286,15 +286,15 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
   EXPECT_EQ(Text(res::IDC_PIN_CODE), "5807");
   EXPECT_EQ(Text(res::IDC_BONDED_ADDRESS), "000000000000");
   EXPECT_EQ(Text(res::IDC_DEVICE_ADDRESS), "001A7DDA7113");
-  EXPECT_STREQ(ConfirmedSettings.ATG, "00000");
-  EXPECT_EQ(std::string({ConfirmedSettings.ATE, ConfirmedSettings.ATO, ConfirmedSettings.ATQ,
-                         ConfirmedSettings.ATX, ConfirmedSettings.ATS}),
+  EXPECT_STREQ(session_->ConfirmedSettings.ATG, "00000");
+  EXPECT_EQ(std::string({session_->ConfirmedSettings.ATE, session_->ConfirmedSettings.ATO, session_->ConfirmedSettings.ATQ,
+                         session_->ConfirmedSettings.ATX, session_->ConfirmedSettings.ATS}),
             "10100");
   // The port and the module agree on the new line.
   ExpectPortFollowsModule(115200);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowHandshake);
-  EXPECT_EQ(PortSelection.stopBits, kStopOne);
-  EXPECT_EQ(PortSelection.parity, 0);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowHandshake);
+  EXPECT_EQ(session_->PortSelection.stopBits, kStopOne);
+  EXPECT_EQ(session_->PortSelection.parity, 0);
   const vmod::Settings module = module_.CurrentSettings();
   EXPECT_EQ(module.ATN, "VATROHOST2");
   EXPECT_EQ(module.ATD, "00-00-00-00-00-00");
@@ -314,9 +314,9 @@ TEST_F(SequenceTest, FactoryResetWithoutAnAnswerKeepsThePortAndTheSettings) {
   EXPECT_EQ(Lines(), std::vector<std::string>{"ATZ0"});
   EXPECT_EQ(BoxTexts(), (std::vector<QString>{" ATZ : Don't Response !! ", " Factory Reset Fail !! "}));
   ExpectEnded(" Factory Reset Fail !! ");
-  EXPECT_EQ(std::memcmp(&read, &ConfirmedSettings, sizeof read), 0);
+  EXPECT_EQ(std::memcmp(&read, &session_->ConfirmedSettings, sizeof read), 0);
   ExpectPortFollowsModule(115200);
-  EXPECT_EQ(PortSelection.flowFlags, kFlowNone);
+  EXPECT_EQ(session_->PortSelection.flowFlags, kFlowNone);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(LineFinderTest, FindsTheModulesLineAndSendsNothingButAt) {
     EXPECT_GE(Lines().size(), 1u);
     EXPECT_EQ(Module().CurrentSettings(), before);
     EXPECT_EQ(gComStatus(), 0);
-    EXPECT_EQ(PortOpenFlag, 0u);
+    EXPECT_EQ(session_->PortOpenFlag, 0u);
     Module().Stop();
   }
 }

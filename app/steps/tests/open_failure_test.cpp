@@ -13,21 +13,21 @@
 
 #include "comwire.h"
 #include "port_holder.h"
-#include "port_state.h"
+#include "session.h"
 #include "pty_module.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
 namespace {
 
-std::string DetailOfOpen(const char* com_name) {
+std::string DetailOfOpen(Session& session, const char* com_name) {
   PortLineSettings line{};
   std::snprintf(line.portName, sizeof line.portName, "%s", com_name);
   line.dataBits = 8;
   line.baudRate = 9600;
-  if (OpenLine(line) != 0) return "(opened)";
+  if (OpenLine(session.LastOpen, line) != 0) return "(opened)";
   char detail[512];
-  DescribeOpenFailure(detail, sizeof detail);
+  DescribeOpenFailure(session.LastOpen, detail, sizeof detail);
   return detail;
 }
 
@@ -46,6 +46,7 @@ class OpenFailureTest : public ::testing::Test {
 };
 
 TEST_F(OpenFailureTest, DetailSaysWhyAndWhatToDo) {
+  Session session;
   ASSERT_TRUE(line.ok());
   const std::string file = home.path() + "/plain-file";
   std::ofstream(file) << "not a line";
@@ -71,20 +72,21 @@ TEST_F(OpenFailureTest, DetailSaysWhyAndWhatToDo) {
     if (holder) {
       ASSERT_TRUE(holder->Held());
     }
-    const std::string detail = DetailOfOpen(c.name);
+    const std::string detail = DetailOfOpen(session, c.name);
     for (const std::string& part : c.says) EXPECT_NE(detail.find(part), std::string::npos) << detail;
     if (holder) {
       EXPECT_NE(detail.find(std::to_string(holder->Pid()) + ")"), std::string::npos) << detail;
     }
   }
   // A good open leaves nothing to say.
-  EXPECT_EQ(DetailOfOpen("COM9"), "(opened)");
+  EXPECT_EQ(DetailOfOpen(session, "COM9"), "(opened)");
   char detail[64] = "stale";
-  DescribeOpenFailure(detail, sizeof detail);
+  DescribeOpenFailure(session.LastOpen, detail, sizeof detail);
   EXPECT_STREQ(detail, "");
 }
 
 TEST_F(OpenFailureTest, NoPermissionNamesTheGroupAndTheFix) {
+  Session session;
   ASSERT_TRUE(line.ok());
   const std::string group_name = GroupOf(line.slave());
   // The child reaches the port map; the device lets nobody in.
@@ -93,7 +95,7 @@ TEST_F(OpenFailureTest, NoPermissionNamesTheGroupAndTheFix) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   const int code = RunUnprivileged([&] {
-    const std::string detail = DetailOfOpen("COM9");
+    const std::string detail = DetailOfOpen(session, "COM9");
     return write(pipe_fds[1], detail.c_str(), detail.size()) == ssize_t(detail.size()) ? 0 : 1;
   });
   close(pipe_fds[1]);

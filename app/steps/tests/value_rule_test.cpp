@@ -80,15 +80,15 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   s.ATQ = '1';  // a silent module would be sent "ATQ0" first
   ASSERT_TRUE(StartModuleAt(0, s));
   ASSERT_TRUE(StartModuleAt(1));
-  PortLineSettings line = PortSelection;
+  PortLineSettings line = session_->PortSelection;
   line.baudRate = 115200;
-  PortSelection = line;
+  session_->PortSelection = line;
   std::snprintf(line.portName, sizeof line.portName, "%s", wiretest::kComNames[0]);
-  ASSERT_EQ(OpenLine(line), 1);
-  PortOpenFlag = 1;
-  OpenedPortSettings = {line, 1};
+  ASSERT_EQ(OpenLine(session_->LastOpen, line), 1);
+  session_->PortOpenFlag = 1;
+  session_->OpenedPortSettings = {line, 1};
   ASSERT_EQ(ReadModuleSettings(), 1);
-  ConfirmedSettings = CurrentSettings;
+  session_->ConfirmedSettings = CurrentSettings;
   Module(0).ClearTranscript();
 
   struct Case {
@@ -101,26 +101,26 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ui_.texts.clear();
-    ModuleSettings w = ConfirmedSettings;
+    ModuleSettings w = session_->ConfirmedSettings;
     const SettingsField& field = *FindSettingsField(c.key);
     if (field.is_text) {
       StoreTextField(w, field, c.value.data(), c.value.size(), false);
     } else {
       *FieldIn(w, field) = c.value[0];
     }
-    EXPECT_EQ(RunSaveSettingSteps(w, SaveSettingLine{115200, 0}, visit), 0);
+    EXPECT_EQ(RunSaveSettingSteps(*session_, w, SaveSettingLine{115200, 0}, visit), 0);
     EXPECT_EQ(ui_.texts, std::vector<std::string>{" " + std::string(c.key) + " : Control Character in the Value !! "});
     EXPECT_EQ(Lines(0), std::vector<std::string>{});
   }
 
   // Pairing: an address that would end the other module's "ATD=" line.
   ui_.texts.clear();
-  ModuleSettings master = ConfirmedSettings;
-  ModuleSettings slave = ConfirmedSettings;
+  ModuleSettings master = session_->ConfirmedSettings;
+  ModuleSettings slave = session_->ConfirmedSettings;
   std::strcpy(master.ATB, "1234\rATR1");
   PortLineSettings second = line;
   std::snprintf(second.portName, sizeof second.portName, "%s", wiretest::kComNames[1]);
-  EXPECT_EQ(RunPairingSteps(PairLines{line, second}, master, slave, visit), 0);
+  EXPECT_EQ(RunPairingSteps(*session_, PairLines{line, second}, master, slave, visit), 0);
   EXPECT_EQ(ui_.texts, std::vector<std::string>{" ATD : Control Character in the Value !! "});
   EXPECT_EQ(Lines(0), std::vector<std::string>{});
   EXPECT_EQ(Lines(1), std::vector<std::string>{});

@@ -16,7 +16,7 @@
 #include "comwire.h"
 #include "module_settings.h"
 #include "pause_skip.h"
-#include "port_state.h"
+#include "session.h"
 #include "virtual_module.h"
 
 namespace wiretest {
@@ -44,9 +44,7 @@ class WireFixture : public ::testing::Test {
     std::filesystem::current_path(dir_);
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     gComSetTestClock(0xFFFF0000u, kSpeed);
-    ResetPortState();
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    std::memset(&ConfirmedSettings, 0, sizeof ConfirmedSettings);
   }
   void TearDown() override {
     gComClose();
@@ -75,6 +73,8 @@ class WireFixture : public ::testing::Test {
   std::filesystem::path previous_dir_;
   std::array<vmod::VirtualModule, kMaxModules> modules_;
   testclock::PauseSkip pause_skip_;
+  Session own_session_;  // the steps' session
+  Session* session_ = &own_session_;
 };
 
 }  // namespace wiretest

@@ -1,0 +1,40 @@
+#include "running_operation.h"
+
+#include "page_visit.h"
+
+bool Session::OperationRunning() const {
+  return Running.kind != Operation::kNone && Running.leaveCount == PageLeaveCount();
+}
+
+bool Session::Runs(Operation kind, const void* starter) const {
+  return OperationRunning() && Running.kind == kind && Running.starter == starter;
+}
+
+RunningOperation::RunningOperation(Session& session, Operation kind, const void* starter)
+    : session_(session) {
+  if (session_.OperationRunning()) return;
+  outer_ = session_.Running;
+  session_.Running = {kind, starter, PageLeaveCount()};
+  started_ = true;
+}
+
+RunningOperation::~RunningOperation() { End(); }
+
+void RunningOperation::ShowBusy() {
+  if (!started_) return;
+  busy_ = true;
+  session_.BusyFlag = 1;
+}
+
+void RunningOperation::EndBusy() {
+  if (!busy_) return;
+  busy_ = false;
+  session_.BusyFlag = 0;
+}
+
+void RunningOperation::End() {
+  EndBusy();
+  if (!started_) return;
+  started_ = false;
+  session_.Running = outer_;
+}

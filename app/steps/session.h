@@ -1,0 +1,72 @@
+// What one run of the program works on: the main window owns one session
+// and hands it to its pages, each command-line run owns one, each test its
+// own. Every step that reads or writes one of these records takes the
+// session (or the one record it needs) as an argument; nothing of it is
+// program-wide.
+//
+// Fixed sizes only: nothing here allocates. Window thread only; nothing here
+// is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "module_settings.h"
+#include "port_state.h"
+
+// What a running operation does (running_operation.h).
+enum class Operation : uint8_t {
+  kNone,
+  kRead,          // the read after a page's Port Open
+  kTransmit,
+  kSaveSetting,
+  kFactoryReset,
+  kPairingOpen,   // a pairing group's open and read
+  kParing,
+  kInquiry,
+  kConnect,
+  kDisconnect,
+  kLineFinder,
+};
+
+// The operation that runs, who started it, and the page leave it began after.
+struct OperationRecord {
+  Operation kind;
+  const void* starter;
+  uint32_t leaveCount;
+};
+
+struct Session {
+  // The line the next open uses: what the port group shows. Start value:
+  // no port, 8 data bits, no parity, one stop bit, no flow control.
+  PortLineSettings PortSelection{"", 8, 0, kStopOne, 0, kFlowNone};
+  int32_t SelectedPortIndex = -1;                // position in the COM list, -1 none
+  int32_t SelectedBaudIndex = kDefaultBaudIndex;  // position in the baud list
+  uint32_t PortOpenFlag = 0;        // the active page's port is open
+  uint32_t SecondPortOpenFlag = 0;  // the pairing page's second module is open
+  uint8_t BusyFlag = 0;             // a long sequence runs: wait cursor
+  // The running operation (RunningOperation keeps it); kNone when none.
+  OperationRecord Running{Operation::kNone, nullptr, 0};
+  // The settings page's copy of the line it last opened with.
+  OpenedPortRecord OpenedPortSettings{PortSelection, 0};
+  // The last attempt to open the library port (OpenLine).
+  OpenAttempt LastOpen{};
+
+  // What the module is known to hold: the read after Port Open, then each
+  // step of Save Setting and Factory Reset as the module acknowledges it.
+  ModuleSettings ConfirmedSettings{};
+  // Scratch record the settings file is written from.
+  ModuleSettings FileSettings{};
+
+  // An operation runs that the user has not left: another one is refused.
+  bool OperationRunning() const;
+  // Operation `kind` of `starter` runs and has not been left.
+  bool Runs(Operation kind, const void* starter) const;
+
+  // The port flags after the library port closed: the page's, the pairing
+  // page's second module's and the settings page's copy.
+  void PortClosed() {
+    PortOpenFlag = 0;
+    SecondPortOpenFlag = 0;
+    OpenedPortSettings.openFlag = 0;
+  }
+};
