@@ -77,6 +77,7 @@ class CVatrolinkDlg : public dlg::Dialog {
   CVatrolinkDlg(DeviceWatchStart* started_watch, QWidget* parent);
   void OnInitDialog(DeviceWatchStart* started_watch);
   void CreatePages();
+  void AddTabKeys();
   static constexpr int kPageCount = 3;
   // The page of tab `index` if it is built, else nullptr.
   CPortPage* BuiltPage(int index) const;
@@ -90,4 +91,5 @@ class CVatrolinkDlg : public dlg::Dialog {
 
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
   DeviceNotifier* m_deviceNotifier = nullptr;
+  bool m_focusFollowsPage = false;  // a tab change found the focus on the page it hides
 };
