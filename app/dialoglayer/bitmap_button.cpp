@@ -26,9 +26,13 @@ class BitmapButtonAccessible final : public QAccessibleWidget {
     s.pressed = Button()->LooksPressed();
     return s;
   }
-  QStringList actionNames() const override { return {pressAction()}; }
+  QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
   void doAction(const QString& name) override {
-    if (name == pressAction() && Button()->isEnabled()) Button()->animateClick();
+    if (name != pressAction()) {
+      QAccessibleWidget::doAction(name);
+    } else if (Button()->isEnabled()) {
+      Button()->animateClick();
+    }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

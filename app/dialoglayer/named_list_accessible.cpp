@@ -36,14 +36,18 @@ class NamedListAccessible final : public QAccessibleWidget {
   int indexOfChild(const QAccessibleInterface* child) const override {
     return child != nullptr && child->object() == Combo()->view() ? 0 : -1;
   }
-  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  // The widget's own actions (the focus, asked for by assistive tools) and
+  // the list's.
+  QStringList actionNames() const override {
+    return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
+  }
   void doAction(const QString& name) override {
-    if (name == showMenuAction() || name == pressAction()) {
-      if (Combo()->view()->isVisible()) {
-        Combo()->hidePopup();
-      } else {
-        Combo()->showPopup();
-      }
+    if (name != showMenuAction() && name != pressAction()) {
+      QAccessibleWidget::doAction(name);
+    } else if (Combo()->view()->isVisible()) {
+      Combo()->hidePopup();
+    } else {
+      Combo()->showPopup();
     }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }

@@ -81,6 +81,9 @@ void ExpectTreeMatchesTemplate(const dlg::Dialog& dialog) {
       // The list's entry is its value, never its name.
       auto* combo = static_cast<QComboBox*>(w);
       EXPECT_EQ(a->text(QAccessible::Value), combo->currentText());
+      // Assistive tools move the focus through the widget's own action.
+      ASSERT_NE(a->actionInterface(), nullptr);
+      EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
     }
     if (c.kind == K::Radio) {
       ASSERT_NE(group, nullptr);
@@ -159,6 +162,8 @@ TEST_F(AccessibleTreeTest, BitmapButtonReportsPressedWhileItShowsItsPressedFace)
   button->setEnabled(true);
   ASSERT_NE(a->actionInterface(), nullptr);
   EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  // Assistive tools move the focus through the widget's own action.
+  EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
 }
 
 TEST_F(AccessibleTreeTest, MessageBoxIsAnAlertWithItsText) {
