@@ -26,7 +26,9 @@ class BitmapButtonAccessible final : public QAccessibleWidget {
     s.pressed = Button()->LooksPressed();
     return s;
   }
-  QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
+  QStringList actionNames() const override {
+    return QStringList(pressAction()) << QAccessibleWidget::actionNames();
+  }
   void doAction(const QString& name) override {
     if (name != pressAction()) {
       QAccessibleWidget::doAction(name);

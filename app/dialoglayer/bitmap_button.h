@@ -41,7 +41,6 @@ class BitmapButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
  private:
   int face_id_ = 0;
   int pressed_face_ = 0;

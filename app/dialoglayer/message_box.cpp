@@ -161,12 +161,14 @@ void MessageBox(QWidget* parent, const QString& text, BoxIcon icon, const QStrin
   std::unique_ptr<QDialog> box = BuildMessageBox(parent, text, icon, detail);
   // A parent closed during the run takes the box with it.
   const QPointer<QDialog> alive = box.get();
-  // The keyboard user goes on where they were: focus returns to the control
-  // that had it (the button that led to the box), if it can still take it.
+  // The keyboard user goes on where they were: the window gets its focus
+  // control back when it is active again; one that lost it meanwhile gets
+  // it back from here, if it can still take it.
   const QPointer<QWidget> had_focus = QApplication::focusWidget();
   box->exec();
   if (alive.isNull()) (void)box.release();
-  if (!had_focus.isNull() && had_focus->isEnabled() && had_focus->isVisible()) {
+  if (!had_focus.isNull() && had_focus->window()->focusWidget() == nullptr && had_focus->isEnabled() &&
+      had_focus->isVisible()) {
     had_focus->setFocus(Qt::OtherFocusReason);
   }
 }

@@ -141,6 +141,9 @@ port_open = find(window, "Port Open", pyatspi.ROLE_PUSH_BUTTON)
 if not port_open.getState().contains(pyatspi.STATE_PRESSED):
     fail("Port Open of an open port is not reported pressed")
 
+# The keyboard user's way: the focus on the button, then press it.
+save.queryComponent().grabFocus()
+until(lambda: save.getState().contains(pyatspi.STATE_FOCUSED), 10, "Save Setting took no focus")
 press(save)
 steps = []
 
@@ -169,6 +172,11 @@ if len(steps) < 3 or any(not d.startswith("Step %d of " % v) for v, d in steps):
 print("Save Setting: %d steps seen, e.g. %r; alert %r" % (len(steps), steps[len(steps) // 2], box.name))
 press(until(lambda: find(box, "OK", pyatspi.ROLE_PUSH_BUTTON), 10, "no OK in the alert"))
 until(lambda: not any(o.getRole() == pyatspi.ROLE_ALERT for o in walk(app)), 10, "the alert stays")
+# Back in the window (without a window manager nobody activates it), the
+# focus is on the button again, which was disabled while it ran.
+subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^VATROLINK Configuration Tool$",
+                "windowfocus", "--sync"], check=True, timeout=30)
+until(lambda: save.getState().contains(pyatspi.STATE_FOCUSED), 10, "the focus did not return to Save Setting")
 if not received("ATN=VATROHOST2") and not received("ATR1"):
     fail("the module received no settings")
 print("AT-SPI run: ok")

@@ -132,6 +132,11 @@ TEST_F(KeyboardTest, OpenReadRenameAndSaveWithKeysOnly) {
   Key(Qt::Key_Space);
   ASSERT_TRUE(Until([&] { return Module(0).CurrentSettings().ATN == "Keyed Unit"; })) << Boxes();
   ASSERT_TRUE(Until([&] { return Settings()->Item(res::IDC_SAVE_SETTING)->isEnabled(); }));
+  // The button was disabled while it ran; the window's focus is on it again
+  // (the window gets it back when it is active again: the notice took the
+  // activation, and the offscreen platform hands it back to nobody).
+  ASSERT_NE(window_->focusWidget(), nullptr);
+  EXPECT_EQ(window_->focusWidget(), Settings()->Item(res::IDC_SAVE_SETTING));
 }
 
 TEST_F(KeyboardTest, CtrlTabChangesTabsAndDevicePairingPairsTwoModules) {

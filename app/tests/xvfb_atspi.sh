@@ -29,7 +29,7 @@ trap cleanup EXIT
 "$module" COM7 >"$log" &
 pids+=($!)
 deadline=$((SECONDS + 10))
-until grep -qx ready "$log"; do
+until grep -qsx ready "$log"; do
   [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: module did not start" >&2; exit 1; }
   sleep 0.1
 done
