@@ -74,7 +74,9 @@ class KeyboardTest : public windowtest::WindowTest {
 TEST_F(KeyboardTest, TabFollowsReadingOrderAndShiftTabGoesBack) {
   ASSERT_TRUE(StartModuleAt(0));
   ShowActive(0);
-  Settings()->FocusFirstControl(Qt::TabFocusReason);
+  // The window starts on its tab strip; Tab goes into the page.
+  EXPECT_EQ(FocusName(), "Local Device Settings");
+  Key(Qt::Key_Tab);
   // The closed page: lists, one radio per group, Port Open, the boxes that
   // can be used, the AT command line, Transmit, the log, the modes, the
   // buttons at the bottom; then the tab strip and round again.
