@@ -4,6 +4,12 @@
 // the button's caption (its text()) is kept for the program's own use but is
 // never drawn: the text the user sees is painted into the face. Owners swap
 // faces to show state and resize the button to its face with SizeToFace().
+//
+// For keyboard and assistive technology: a button that got the focus from
+// the keyboard carries a dotted focus mark inside its face (never after a
+// click, so the mouse user's picture stays as it is); Space presses it. Its
+// accessible name is its caption; it reports itself pressed while held down
+// or while it shows its pressed-in face (SetPressedFace).
 #pragma once
 
 #include <QAbstractButton>
@@ -24,13 +30,20 @@ class BitmapButton : public QAbstractButton {
   // Both: the face `bitmap_id`, and the button sized to it.
   void SetFace(int bitmap_id);
 
+  // The face that shows the button pressed in (0: none).
+  void SetPressedFace(int bitmap_id) { pressed_face_ = bitmap_id; }
+  // Held down, or showing the pressed-in face.
+  bool LooksPressed() const;
+  // The focus mark is drawn now.
+  bool ShowsFocusMark() const;
+
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
  private:
   int face_id_ = 0;
+  int pressed_face_ = 0;
   QPixmap face_;
 };
 

@@ -21,6 +21,11 @@ struct ControlState {
 };
 
 // Applies every row of `rows` to `dialog`, then repaints it.
+//
+// The keyboard focus follows: when a state disables the control that has the
+// window's focus (the button that starts an operation, while it runs), the
+// toolkit moves the focus on; the state that enables the control again gives
+// it back, unless the user has moved the focus meanwhile.
 void ApplyStates(Dialog& dialog, std::span<const ControlState> rows);
 inline void ApplyStates(Dialog& dialog, std::initializer_list<ControlState> rows) {
   ApplyStates(dialog, std::span<const ControlState>(rows.begin(), rows.size()));

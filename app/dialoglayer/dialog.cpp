@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "bitmaps.h"
 #include "combo_list.h"
 #include "modal_seam.h"
+#include "named_list_accessible.h"
 #include "picture_control.h"
 #include "tab_control.h"
 #include "textconv.h"
@@ -71,6 +73,22 @@ QRect InsideFrame(const QRect& r, const QWidget* client) {
   inside.setBottom(std::min(r.bottom(), f.bottom() - (r.top() - f.top())));
   return inside;
 }
+
+// The invisible group box of a radio pair: it draws nothing (the picture
+// under it carries the heading) and takes no input, but holds the pair, so
+// that assistive technology announces the radios as one named group.
+class RadioGroupBox final : public QGroupBox {
+ public:
+  explicit RadioGroupBox(QWidget* parent) : QGroupBox(parent) {
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
 
 bool IsEscapeOrEnter(const QKeyEvent* key) {
   return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
@@ -191,6 +209,7 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), t
   setWindowFlags(flags);
   if (tmpl.caption != nullptr) setWindowTitle(QString::fromUtf8(tmpl.caption));
   setFont(TemplateFont(tmpl));
+  InstallNamedListAccessible();
   Build();
   qApp->installEventFilter(this);
 }
@@ -228,6 +247,10 @@ void Dialog::Build() {
   for (const ControlTemplate& c : tmpl_.controls) {
     QWidget* w = CreateControl(c, group);
     if (w == nullptr) continue;
+    // The caption painted beside the control is its name for assistive
+    // technology; lists and edits keep their contents as their value.
+    if (c.label != nullptr) w->setAccessibleName(QString::fromUtf8(c.label));
+    if (c.kind == ControlKind::GroupBox) continue;
     w->setObjectName(c.id >= 0 ? QStringLiteral("ctl%1").arg(c.id) : QString());
     if (c.style & kDisabled) w->setEnabled(false);
     if (c.style & kHidden) w->hide();
@@ -250,13 +273,22 @@ QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
       label->setGeometry(r);
       return label;
     }
-    case ControlKind::GroupBox:
+    case ControlKind::GroupBox: {
       group = new QButtonGroup(this);
       group->setExclusive(true);
-      return nullptr;
+      auto* box = new RadioGroupBox(client_);
+      box->setGeometry(r);
+      group_box_ = box;
+      return box;
+    }
     case ControlKind::Radio: {
-      auto* radio = new QRadioButton(client_);
-      radio->setGeometry(r);
+      // Inside the group box of its pair (when it lies there), at the same
+      // place on the page.
+      QWidget* holder = client_;
+      if (group != nullptr && group_box_ != nullptr && group_box_->geometry().contains(r))
+        holder = group_box_;
+      auto* radio = new QRadioButton(holder);
+      radio->setGeometry(holder == client_ ? r : r.translated(-holder->pos()));
       radio->setFocusPolicy(Qt::TabFocus);
       ApplyTransparentOnPicture(radio);
       if (group != nullptr) group->addButton(radio, c.id);
@@ -303,6 +335,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& c, QButtonGroup*& group) {
     case ControlKind::BitmapButton: {
       auto* button = new BitmapButton(client_);
       button->setText(text);
+      button->SetPressedFace(c.bitmap);
       button->setGeometry(r);
       return button;
     }
@@ -352,6 +385,23 @@ void Dialog::EnableItem(int id, bool enable) {
 
 void Dialog::EnableItems(std::initializer_list<int> ids, bool enable) {
   for (int id : ids) EnableItem(id, enable);
+}
+
+bool Dialog::FocusFirstControl(Qt::FocusReason reason) {
+  for (const ControlTemplate& c : tmpl_.controls) {
+    QWidget* w = Item(c.id);
+    if (w == nullptr || !w->isEnabled() || !w->isVisibleTo(this) || !(w->focusPolicy() & Qt::TabFocus))
+      continue;
+    // Of a radio pair, the radio that is checked.
+    if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      if (radio->group() != nullptr && radio->group()->checkedButton() != nullptr) {
+        w = radio->group()->checkedButton();
+      }
+    }
+    w->setFocus(reason);
+    return true;
+  }
+  return false;
 }
 
 void Dialog::CheckRadioPair(int checked, int unchecked) {

@@ -87,6 +87,9 @@ class Dialog : public QDialog {
   // Check state of a radio button or check box.
   bool IsChecked(int id) const;
   void SetChecked(int id, bool checked);
+  // Gives the keyboard focus to the first control in template order that can
+  // take it (enabled, shown, reachable by Tab); false when none can.
+  bool FocusFirstControl(Qt::FocusReason reason = Qt::OtherFocusReason);
   // A radio pair: `checked` on, `unchecked` off.
   void CheckRadioPair(int checked, int unchecked);
 
@@ -127,6 +130,7 @@ class Dialog : public QDialog {
   const DialogTemplate& tmpl_;
   QWidget* client_ = nullptr;
   QMenuBar* menu_bar_ = nullptr;
+  QWidget* group_box_ = nullptr;  // the last group box made while building
   std::unordered_map<int, QWidget*> items_;
   std::unordered_map<int, QAction*> commands_;
   std::unordered_map<int, std::function<void()>> command_handlers_;

@@ -3,7 +3,7 @@
 // A template describes one dialog the way a resource script does: its size in
 // dialog units, its font, its window style and its controls in creation order
 // (kind, identifier, rectangle in dialog units, style bits, caption, bitmap,
-// initial list entries). Dialog (dialog.h) builds the widgets from it.
+// initial list entries, label). Dialog (dialog.h) builds the widgets from it.
 //
 // Dialog units map to pixels by the template font's base units:
 //   x = DLU * base_x / 4, y = DLU * base_y / 8, rounded to the nearest pixel
@@ -50,8 +50,15 @@ struct ControlTemplate {
   int x, y, cx, cy;
   uint32_t style = 0;
   const char* text = "";  // caption (never drawn on bitmap buttons)
-  int bitmap = 0;         // picture controls: bitmap ID
+  // Picture controls: bitmap ID. Bitmap buttons: the face that shows the
+  // button pressed in (an open port, the operation that runs), 0 for none.
+  int bitmap = 0;
   std::span<const char* const> items = {};  // initial list entries
+  // What a sighted user reads beside the control in the background picture
+  // ("Baud Rate", "Flow Control: Enabled"); the name assistive technology
+  // announces. For a group box the name of its radio group. Bitmap and push
+  // buttons are named by their caption (`text`) instead.
+  const char* label = nullptr;
 };
 
 // Window styles of a dialog.

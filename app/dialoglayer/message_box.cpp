@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
@@ -24,6 +26,27 @@ QFont BoxFont() {
 }
 
 constexpr int kMarginX = 20, kMarginTop = 18, kMarginBottom = 12, kIconSize = 32;
+
+// A message box is an alert for assistive technology: named by its text,
+// described by its detail, announced when it shows.
+class AlertBox final : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
+};
+
+constexpr char kAlertProperty[] = "vatroAlert";
+
+QAccessibleInterface* MakeAlertAccessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("QDialog") || !object->property(kAlertProperty).toBool()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+}
 }  // namespace
 
 void EndMessageBoxes() { g_ended = true; }
@@ -46,8 +69,16 @@ std::vector<QString> MessageRecorder::Texts() const {
 
 std::unique_ptr<QDialog> BuildMessageBox(QWidget* parent, const QString& text, BoxIcon icon,
                                          const QString& detail) {
-  auto box = std::make_unique<QDialog>(parent);
+  static const bool alert_factory = [] {
+    QAccessible::installFactory(MakeAlertAccessible);
+    return true;
+  }();
+  (void)alert_factory;
+  std::unique_ptr<QDialog> box = std::make_unique<AlertBox>(parent);
+  box->setProperty(kAlertProperty, true);
   box->setWindowTitle(QApplication::applicationDisplayName());
+  box->setAccessibleName(text);
+  box->setAccessibleDescription(detail);
   box->setFont(BoxFont());
 
   auto* row = new QHBoxLayout;
@@ -130,8 +161,16 @@ void MessageBox(QWidget* parent, const QString& text, BoxIcon icon, const QStrin
   std::unique_ptr<QDialog> box = BuildMessageBox(parent, text, icon, detail);
   // A parent closed during the run takes the box with it.
   const QPointer<QDialog> alive = box.get();
+  // The keyboard user goes on where they were: the window gets its focus
+  // control back when it is active again; one that lost it meanwhile gets
+  // it back from here, if it can still take it.
+  const QPointer<QWidget> had_focus = QApplication::focusWidget();
   box->exec();
   if (alive.isNull()) (void)box.release();
+  if (!had_focus.isNull() && had_focus->window()->focusWidget() == nullptr && had_focus->isEnabled() &&
+      had_focus->isVisible()) {
+    had_focus->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace dlg

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #if defined(_WIN32)
 #include <QWinEventNotifier>
 #else
@@ -88,7 +89,29 @@ void CVatrolinkDlg::OnInitDialog(DeviceWatchStart* started_watch) {
     connect(m_deviceNotifier, &DeviceNotifier::activated, this, [this] { OnDeviceChange(); });
   }
   CreatePages();
+  AddTabKeys();
+}
 
+void CVatrolinkDlg::AddTabKeys() {
+  // Ctrl+Tab / Ctrl+PgDn to the next tab, Ctrl+Shift+Tab / Ctrl+PgUp to the
+  // previous one, wrapping round, wherever the focus is in the window.
+  const auto step = [this](int by) {
+    const int count = m_tab->ItemCount();
+    if (count > 0) m_tab->Select((m_tab->GetCurSel() + by + count) % count);
+  };
+  const struct {
+    QKeyCombination keys;
+    int by;
+  } kKeys[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+               {Qt::CTRL | Qt::Key_PageDown, 1},
+               {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+               {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+               {Qt::CTRL | Qt::Key_PageUp, -1}};
+  for (const auto& k : kKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(k.keys), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [step, by = k.by] { step(by); });
+  }
 }
 
 void CVatrolinkDlg::CreatePages() {
@@ -152,11 +175,21 @@ void CVatrolinkDlg::LeaveCurrentPage() {
 
 void CVatrolinkDlg::OnTabChanging(int old_index) {
   LeaveCurrentPage();
-  if (CPortPage* page = BuiltPage(old_index)) page->hide();
+  CPortPage* page = BuiltPage(old_index);
+  QWidget* focus = focusWidget();
+  m_focusFollowsPage = focus == nullptr || (page != nullptr && page->isAncestorOf(focus));
+  if (page != nullptr) page->hide();
 }
 
 void CVatrolinkDlg::OnTabChanged(int new_index) {
-  if (CPortPage* page = Page(new_index)) page->show();
+  CPortPage* page = Page(new_index);
+  if (page == nullptr) return;
+  page->show();
+  // The focus was on the page that hid (or nowhere): the keyboard user
+  // goes on at the first control of the page shown. On the tab strip it stays.
+  QWidget* focus = focusWidget();
+  if (m_focusFollowsPage || focus == nullptr || !focus->isVisible()) page->FocusFirstControl();
+  m_focusFollowsPage = false;
 }
 
 void CVatrolinkDlg::OnSaveSettingsFile() {

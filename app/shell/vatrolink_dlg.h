@@ -81,6 +81,7 @@ class CVatrolinkDlg : public dlg::Dialog {
   CVatrolinkDlg(DeviceWatchStart* started_watch, QWidget* parent);
   void OnInitDialog(DeviceWatchStart* started_watch);
   void CreatePages();
+  void AddTabKeys();
   static constexpr int kPageCount = 3;
   // The page of tab `index` if it is built, else nullptr.
   CPortPage* BuiltPage(int index) const;
@@ -95,4 +96,5 @@ class CVatrolinkDlg : public dlg::Dialog {
   Session m_session;
   std::unique_ptr<portmap::DeviceWatch> m_deviceWatch;
   DeviceNotifier* m_deviceNotifier = nullptr;
+  bool m_focusFollowsPage = false;  // a tab change found the focus on the page it hides
 };

@@ -64,6 +64,9 @@ CMessageDlg::CMessageDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_M
   m_progress->setGeometry(skin::kNoticeBarX, skin::kNoticeBarY, skin::kNoticeBarW,
                           skin::kNoticeBarH);
   m_progress->setTextVisible(false);
+  // Assistive technology reads the bar with the notice's words as its name
+  // and the step line as its description.
+  m_progress->setAccessibleName(QStringLiteral("Wait, Now Processing..."));
   m_progress->setRange(0, 1);
   m_progress->setValue(0);
 
@@ -88,6 +91,7 @@ void CMessageDlg::Begin(int total_steps) {
   m_progress->setRange(0, std::max(m_total, 1));
   m_progress->setValue(0);
   m_stepText->clear();
+  m_progress->setAccessibleDescription(QString());
 }
 
 void CMessageDlg::Step(int index, const char* command) {
@@ -98,6 +102,7 @@ void CMessageDlg::Step(int index, const char* command) {
                           .arg(index)
                           .arg(m_total)
                           .arg(QString::fromLatin1(command != nullptr ? command : "")));
+  m_progress->setAccessibleDescription(m_stepText->text());
   m_progress->setValue(index);
 }
 
