@@ -31,6 +31,7 @@
 #include "module_settings.h"
 #include "module_steps.h"
 #include "pause_skip.h"
+#include "pauses.h"
 #include "session.h"
 #include "qt_host_ui.h"
 #include "settings_file.h"
@@ -42,8 +43,6 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace pagetest {
 
 using testclock::kSpeed;
-// The pauses around "+++" (the only pauses of that length).
-inline constexpr uint32_t kEscapeGuardMs = 2000;
 // Close to the 32-bit wrap, so the longer sequences cross it.
 inline constexpr uint32_t kStartTick = 0xFFFFC000u;
 // The modules a test may start: COM name and address of each.
@@ -66,7 +65,7 @@ inline vmod::Settings DefaultLineModule() {
 // guard time (the pause after the space ahead of "+++"): the module times it
 // from the space it hears, which may reach it only after the clock moved.
 inline void SkipPause(uint32_t milliseconds) {
-  if (milliseconds == kEscapeGuardMs) return;
+  if (milliseconds == kEscapeGuardPauseMs) return;
   QMetaObject::invokeMethod(
       qApp, [milliseconds] { testclock::MoveClockOn(milliseconds); }, Qt::QueuedConnection);
 }
