@@ -3,11 +3,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string_view>
+
+#include "com_name.h"
+
 namespace comwire {
 
+static_assert(kMaxPortName == portmap::kMaxComName, "a port name is a COM name");
+
 bool IsComName(const char* name) {
-  if (name == nullptr || strncmp(name, "COM", 3) != 0) return false;
-  return strnlen(name, kMaxPortName + 1) <= kMaxPortName;
+  return name != nullptr && portmap::ComNumber(std::string_view(name, strnlen(name, kMaxPortName + 1))) != 0;
 }
 
 size_t WindowsDevicePath(const char* name, char* out, size_t out_size) {

@@ -8,8 +8,7 @@ namespace comwire {
 // Longest port name the library keeps ("COM99"); the stored field adds a NUL.
 constexpr size_t kMaxPortName = 5;
 
-// True for a name that begins with the upper-case letters "COM" and is at
-// most kMaxPortName characters long.
+// True for a COM name: "COM1" to "COM99", no leading zero (com_name.h).
 bool IsComName(const char* name);
 
 // The device path a Win32 build opens for `name`: the name itself when it has

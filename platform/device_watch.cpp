@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "com_names.h"
+#include "port_changes.h"
 
 namespace portmap {
 

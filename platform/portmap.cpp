@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <map>
 
-#include "com_names.h"
+#include "com_name.h"
+#include "port_changes.h"
 
 namespace fs = std::filesystem;
 

@@ -7,23 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "com_name.h"
 #include "module_internal.h"
 #include "portmap.h"
 
 namespace vmod {
-
-namespace {
-
-bool ValidComName(const std::string& name) {
-  // comwire opens names of at most five characters: COM1 to COM99.
-  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return false;
-  for (std::size_t i = 3; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return name[3] != '0';
-}
-
-}  // namespace
 
 std::string LinkCom(const std::string& wanted, const std::string& device, std::string& error) {
   if (wanted.empty()) {
@@ -31,7 +19,7 @@ std::string LinkCom(const std::string& wanted, const std::string& device, std::s
     if (name.empty()) error = "the port map refused " + device;
     return name;
   }
-  if (!ValidComName(wanted)) {
+  if (portmap::ComNumber(wanted) == 0) {
     error = "not a COM name: " + wanted;
     return "";
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "at_exchange.h"
+#include "com_name.h"
 #include "comwire.h"
 #include "host_ui.h"
 #include "line_finder.h"
@@ -183,11 +184,7 @@ Args ParseArgs(int argc, char** argv) {
   return args;
 }
 
-// A COM name the library can open: "COM" and at most 5 characters.
-bool IsComName(const std::string& name) {
-  return name.size() >= 4 && name.size() <= 5 && name.compare(0, 3, "COM") == 0 &&
-         name.find_first_not_of("0123456789", 3) == std::string::npos;
-}
+bool IsComName(const std::string& name) { return portmap::ComNumber(name) != 0; }
 
 std::string LineText(const PortLineSettings& line) {
   char text[64];

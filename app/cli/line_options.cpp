@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "settings_steps.h"
+#include "baud_rates.h"
 
 namespace {
 
@@ -10,9 +10,9 @@ constexpr const char* kParityNames[] = {"none", "odd", "even"};
 
 std::string ListedRatesText() {
   std::string text;
-  for (uint32_t rate : kListedRates) {
+  for (int i = 0; i < kBaudListCount; ++i) {
     if (!text.empty()) text += ' ';
-    text += std::to_string(rate);
+    text += kBaudRates[i].label;
   }
   return text;
 }
@@ -27,9 +27,9 @@ std::string ApplyLineOption(const std::string& option, const std::string& value,
   if (option == "--baud") {
     // Only what the program lists: another number would open the port at
     // whatever rate the device had.
-    for (uint32_t rate : kListedRates) {
-      if (value == std::to_string(rate)) {
-        line.baudRate = rate;
+    for (int i = 0; i < kBaudListCount; ++i) {
+      if (value == kBaudRates[i].label) {
+        line.baudRate = kBaudRates[i].rate;
         return "";
       }
     }
@@ -62,7 +62,7 @@ std::string LineOptions(const PortLineSettings& line) {
 
 PortLineSettings ModuleLine(const ModuleSettings& record, PortLineSettings line) {
   const int position = BaudListPositionOfCode(record.ATL);
-  if (position >= 0 && position < int(std::size(kListedRates))) line.baudRate = kListedRates[position];
+  if (position >= 0 && position < kBaudListCount) line.baudRate = kBaudRates[position].rate;
   if (record.ATM >= '0' && record.ATM <= '2') line.parity = uint8_t(record.ATM - '0');
   if (record.ATK == '0' || record.ATK == '1') line.stopBits = record.ATK == '1' ? kStopTwo : kStopOne;
   if (record.ATC == '0' || record.ATC == '1') line.flowFlags = record.ATC == '1' ? kFlowHandshake : kFlowNone;

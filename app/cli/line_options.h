@@ -9,9 +9,6 @@
 #include "module_settings.h"
 #include "port_state.h"
 
-// The rates the program lists (the pages' baud list, ATL codes '*' to '5').
-inline constexpr uint32_t kListedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
 // Whether `word` is one of the four options.
 bool IsLineOption(const std::string& word);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "busy_cursor.h"
+#include "com_name.h"
 #include "combo_list.h"
 #include "comwire.h"
 #include "message_box.h"
@@ -34,7 +35,7 @@ void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::
   const QString chosen = dlg::SelectedText(combo);
   combo->clear();
   for (const portmap::PortEntry& port : ports) {
-    if (port.com_name.empty() || port.com_name.size() >= sizeof PortLineSettings::portName) continue;
+    if (portmap::ComNumber(port.com_name) == 0) continue;  // no port the library opens
     dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
   }
   std::vector<QString> names;

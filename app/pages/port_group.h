@@ -39,8 +39,8 @@ inline constexpr PortGroupIds kConnectPortGroupIds = {
     res::IDC_STOP_TWO,         res::IDC_PORT_OPEN};
 
 // Refills `combo` with the COM names of `ports` in text order (COM10 before
-// COM2). Names that do not fit the 5-character port name are left out: they
-// could not be opened. The selected name stays selected while it is listed
+// COM2). Names that are no COM name (com_name.h) are left out: they could
+// not be opened. The selected name stays selected while it is listed
 // (the session's SelectedPortIndex follows it to its new place); otherwise
 // the list takes the shared choice, and a list on screen without one its first port.
 void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::PortEntry>& ports);

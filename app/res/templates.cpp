@@ -1,5 +1,6 @@
 #include "templates.h"
 
+#include "baud_rates.h"
 #include "resource.h"
 
 namespace res {
@@ -11,7 +12,7 @@ using dlg::ControlTemplate;
 using dlg::DialogTemplate;
 using K = dlg::ControlKind;
 
-constexpr std::span<const char* const> kBaudItems{kBaudRates};
+constexpr std::span<const char* const> kBaudItems{kBaudListLabels};
 constexpr std::span<const char* const> kParityItems{kParities};
 
 // Fonts of the templates and their base units in pixels.

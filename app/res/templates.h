@@ -18,9 +18,7 @@ extern const dlg::MenuTemplate kMainMenu;  // menu 129
 // String `id` of the string table; empty when there is none.
 QString LoadString(int id);
 
-// Entries of the baud and parity lists, in list order.
-inline constexpr const char* kBaudRates[] = {"1200",  "2400",  "4800",  "9600",
-                                            "19200", "38400", "57600", "115200"};
+// Entries of the parity list, in list order (the baud list: baud_rates.h).
 inline constexpr const char* kParities[] = {"None", "Odd", "Even"};
 
 }  // namespace res

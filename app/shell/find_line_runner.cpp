@@ -5,22 +5,11 @@
 
 #include <cstring>
 
+#include "baud_rates.h"
 #include "comwire.h"
 #include "find_line_dlg.h"
 #include "message_box.h"
 #include "port_group.h"
-#include "templates.h"
-
-namespace {
-
-int BaudListIndex(uint32_t baud) {
-  for (int i = 0; i < int(std::size(res::kBaudRates)); ++i) {
-    if (QString::fromLatin1(res::kBaudRates[i]).toUInt() == baud) return i;
-  }
-  return -1;
-}
-
-}  // namespace
 
 void FindLineForPage(QWidget* window, CPortPage* page) {
   if (page == nullptr) return;
@@ -56,7 +45,7 @@ void FindLineForPage(QWidget* window, CPortPage* page) {
       chosen.stopBits = found.stopBits;
       chosen.flowFlags = found.flowFlags;
       session.SelectedPortIndex = com_list->currentIndex();
-      if (const int index = BaudListIndex(found.baudRate); index >= 0) session.SelectedBaudIndex = index;
+      if (const int index = BaudListPositionOfRate(found.baudRate); index >= 0) session.SelectedBaudIndex = index;
       page->ApplyPortSelection();
       char text[64];
       DescribeLine(found, text, sizeof text);

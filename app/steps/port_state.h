@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "baud_rates.h"
 #include "page_visit.h"
 
 // The line settings handed to gComOpen.
@@ -38,7 +39,7 @@ inline constexpr uint8_t kFlowNone = 0;
 inline constexpr uint8_t kFlowHandshake = 6;
 inline constexpr uint8_t kStopOne = 0;
 inline constexpr uint8_t kStopTwo = 2;
-inline constexpr int32_t kDefaultBaudIndex = 7;  // "115200"
+inline constexpr int32_t kDefaultBaudIndex = BaudListPositionOfRate(115200);
 
 // Opens the library port with `line` and records the attempt in `attempt`;
 // 1 opened, 0 failed (also for an empty port name). Shows nothing.

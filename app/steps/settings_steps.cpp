@@ -1,22 +1,11 @@
 // The settings page's steps that Save Setting and Factory Reset share: the
-// baud code table, the read after Port Open, and the field steps.
+// read after Port Open and the field steps.
 #include "settings_steps.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "at_exchange.h"
-
-int BaudListPositionOfCode(char code) {
-  for (int i = 0; i < kBaudCodeCount; ++i) {
-    if (kBaudCodes[i] == code) return i;
-  }
-  return -1;
-}
-
-char BaudCodeAtListPosition(int position) {
-  return position >= 0 && position < kBaudCodeCount ? kBaudCodes[position] : 0;
-}
 
 int ReadModuleSettings() {
   char saved_atq = 0;

@@ -1,7 +1,6 @@
 // The Local Device Settings page's own exchanges with the module, without any
 // widget, on top of the shared steps (module_steps.h): the read after Port
-// Open, the command steps of Save Setting and Factory Reset, and the mapping
-// between the module's baud rate codes and the page's baud list.
+// Open and the command steps of Save Setting and Factory Reset.
 //
 // The page (device_set_dlg.h) puts its controls' values in and shows the
 // results; everything here works on the settings records (CurrentSettings,
@@ -20,20 +19,10 @@
 
 #include <cstdint>
 
+#include "baud_rates.h"
 #include "module_settings.h"
 #include "module_steps.h"
 #include "session.h"
-
-// Baud rate codes of the module (ATL) in baud list order: position 0 is '*'
-// (1200) ... position 7 is '5' (115200); '6', '7' and '8' (positions 8 to 10)
-// have no entry in the list.
-inline constexpr char kBaudCodes[] = {'*', '#', '0', '1', '2', '3', '4', '5', '6', '7', '8'};
-inline constexpr int kBaudCodeCount = int(sizeof kBaudCodes);
-
-// List position of `code`, or -1 for a character that is no baud code.
-int BaudListPositionOfCode(char code);
-// Code at list position `position`, or 0 outside 0 to 10.
-char BaudCodeAtListPosition(int position);
 
 // Reads the module into CurrentSettings: "ATI1" (the dump), then the address
 // with "ATB?" (stored without '-'). A module that keeps silent (ATQ '1' in

@@ -30,7 +30,7 @@ TEST_F(PortTest, RefusedNamesLeaveNothingOpen) {
                        // a good name that fails has closed the open port
   } cases[] = {
       {"LPT1", 1}, {"com7", 1}, {"COM123", 1} /* too long */, {nullptr, 1},
-      {"COM", 0} /* no link */,
+      {"COM", 1}, {"COMAB", 1}, {"COM0", 1}, {"COM07", 1} /* no COM names */,
       {"COM42", 0} /* no link */, {"COM43", 0} /* no device */, {"COM44", 0} /* not a tty */,
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "com_names.h"
+#include "port_changes.h"
 
 namespace portmap {
 namespace {

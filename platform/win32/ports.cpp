@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "com_names.h"
+#include "port_changes.h"
 #include "portmap.h"
 
 namespace portmap {

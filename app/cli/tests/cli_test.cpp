@@ -77,6 +77,8 @@ TEST(CliUsageTest, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {
       {{"read"}, "missing arguments for read"},
       {{"read", "COM5", "COM6"}, "too many arguments"},
       {{"read", "/dev/ttyUSB0"}, "not a COM name"},
+      {{"read", "COM0"}, "not a COM name"},
+      {{"read", "COM07"}, "not a COM name"},
       {{"read", "COM5", "--baud", "fast"}, "baud rate is one of 1200 2400 4800 9600 19200 38400 57600 115200"},
       {{"read", "COM5", "--baud", "14400"}, "baud rate is one of"},
       {{"read", "COM5", "--baud", "230400"}, "baud rate is one of"},

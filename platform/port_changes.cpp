@@ -1,4 +1,4 @@
-#include "com_names.h"
+#include "port_changes.h"
 
 #include <set>
 
@@ -13,17 +13,6 @@ std::set<std::string> Names(const std::vector<PortEntry>& ports) {
 }
 
 }  // namespace
-
-int ComNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return 0;
-  if (name[3] == '0') return 0;
-  int n = 0;
-  for (size_t i = 3; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return 0;
-    n = n * 10 + (name[i] - '0');
-  }
-  return n;
-}
 
 std::vector<DeviceWatch::Change> PortChanges(const std::vector<PortEntry>& before,
                                              const std::vector<PortEntry>& after) {
