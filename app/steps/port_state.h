@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "page_visit.h"
 
 // The line settings handed to gComOpen.
 struct PortLineSettings {
