@@ -23,7 +23,7 @@ namespace {
 // it), otherwise a block until the library wakes it or its time is up; then
 // a due cancel goes to the innermost scope.
 struct TestDispatch {
-  explicit TestDispatch(Session& s) : session(s) {}
+  explicit TestDispatch(Session& owner) : session(owner) {}
   Session& session;
   std::vector<std::function<void()>> handlers;  // run in this order
   uint32_t inner_end = 0;  // the tick the inner exchange ended at
