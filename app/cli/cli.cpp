@@ -537,9 +537,9 @@ class Run {
 
     RunningOperation save(session_, Operation::kSaveSetting, this);
     save.ShowBusy();
-    const PageVisit visit;
+    const CancelScope scope(session_);
     SettingKeys acknowledged;
-    const int done = RunSaveSettingSteps(session_, w, line, visit, send, &acknowledged);
+    const int done = RunSaveSettingSteps(session_, w, line, scope, send, &acknowledged);
     save.End();
     CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
@@ -570,8 +570,8 @@ class Run {
     ModuleSettings w = CurrentSettings;
     RunningOperation reset(session_, Operation::kFactoryReset, this);
     reset.ShowBusy();
-    const PageVisit visit;
-    const int done = RunFactoryResetSteps(session_, w, visit);
+    const CancelScope scope(session_);
+    const int done = RunFactoryResetSteps(session_, w, scope);
     reset.End();
     CurrentSettings = session_.ConfirmedSettings = w;
     const int code = done != 0                                ? kExitOk
@@ -628,7 +628,7 @@ int Run::Pair() {
     ui_.ShowMessage("Please choose a different Port !!", MessageIcon::None, "");
     return kExitUsage;
   }
-  const PageVisit visit;
+  const CancelScope scope(session_);
   PortLineSettings lines[2] = {args_.line, args_.slave_line};
   ModuleSettings records[2] = {};
   uint32_t* const open_flags[2] = {&session_.PortOpenFlag, &session_.SecondPortOpenFlag};
@@ -644,7 +644,7 @@ int Run::Pair() {
     int opened = 0;
     if (side == PairSide::kSlave) {
       // The master's port gives way to the slave's.
-      opened = ReopenPort(session_, line, *open_flags[s], visit);
+      opened = ReopenPort(session_, line, *open_flags[s], scope);
     } else {
       session_.PortSelection = line;  // the master group's line is the shared one
       opened = OpenLine(session_.LastOpen, line);
@@ -658,7 +658,7 @@ int Run::Pair() {
     *open_flags[s] = 1;
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     uint8_t flow_flags = line.flowFlags;
-    if (ReadPairModule(side, records[s], flow_flags, visit) == 0) {
+    if (ReadPairModule(side, records[s], flow_flags, scope) == 0) {
       const int code = ExchangeFailure();
       gComClose();
       session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
@@ -672,7 +672,7 @@ int Run::Pair() {
 
   RunningOperation paring(session_, Operation::kParing, this);
   paring.ShowBusy();
-  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], visit);
+  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], scope);
   paring.End();
   int code = kExitOk;
   if (paired == 0) {

@@ -95,7 +95,7 @@ void CDeviceConnectDlg::EnterState(State state) { dlg::ApplyStates(*this, RowsOf
 
 void CDeviceConnectDlg::ForgetRemovedPorts(const std::vector<std::string>& com_names, bool port_closed) {
   CPortPage::ForgetRemovedPorts(com_names, port_closed);
-  if (port_closed && Searching != 0 && m_inquiryVisit != nullptr) m_inquiryVisit->CancelWait();
+  if (port_closed && Searching != 0 && m_inquiryScope != nullptr) m_inquiryScope->CancelWait();
 }
 
 bool CDeviceConnectDlg::ClosedUnderneath() {

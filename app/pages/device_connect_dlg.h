@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "cancel_scope.h"
 #include "port_group.h"
 
 class QTextEdit;
@@ -57,19 +58,19 @@ class CDeviceConnectDlg : public CPortPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void ClearDeviceList();
   // The end of Port Open: the failure path and its message.
-  void FailOpen(const PageVisit& visit);
+  void FailOpen(const CancelScope& scope);
   // Ends the wait of the inquiry once the limit has passed on gComTick.
   void ArmInquiryLimit(uint32_t start_tick);
   void OnInquiryLimitTimer();
-  void Connect(RunningOperation& link, int number, char saved_atq, const PageVisit& visit);
-  void Disconnect(RunningOperation& link, char saved_atq, const PageVisit& visit);
+  void Connect(RunningOperation& link, int number, char saved_atq, const CancelScope& scope);
+  void Disconnect(RunningOperation& link, char saved_atq, const CancelScope& scope);
   // At the end of an operation: the port went away meanwhile (its device was
   // removed), so the page shows it closed. True when it did.
   bool ClosedUnderneath();
 
-  // The inquiry's visit while it runs: Cancel Search, the limit and a
+  // The inquiry's scope while it runs: Cancel Search, the limit and a
   // removed port end its wait through it, never another operation's.
-  const PageVisit* m_inquiryVisit = nullptr;
+  const CancelScope* m_inquiryScope = nullptr;
 
   QTextEdit* m_deviceList;
   QTimer* m_inquiryLimit;

@@ -34,34 +34,34 @@ void CDeviceConnectDlg::OnConnect() {
     return;
   }
   RunningOperation link(session_, Connected == 0 ? Operation::kConnect : Operation::kDisconnect, this);
-  const PageVisit visit;
+  const CancelScope scope(session_);
   const char saved_atq = CurrentSettings.ATQ;
   link.ShowBusy();
   dlg::SyncBusyCursors();
   if (Connected == 0) {
-    Connect(link, number, saved_atq, visit);
+    Connect(link, number, saved_atq, scope);
   } else {
-    Disconnect(link, saved_atq, visit);
+    Disconnect(link, saved_atq, scope);
   }
 }
 
-void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const PageVisit& visit) {
+void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const CancelScope& scope) {
   const int connected = ConnectToDevice(number, saved_atq);
-  if (visit.Left()) return EndBusy(link);
+  if (scope.Cancelled()) return EndBusy(link);
   if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
-    if (PauseOnPage(visit, kConnectedPauseMs) == 0) return EndBusy(link);
+    if (CancellablePause(scope, kConnectedPauseMs) == 0) return EndBusy(link);
   }
   ClosedUnderneath();
   EndBusy(link);
   dlg::MessageBox(this, connected != 0 ? QStringLiteral(" Connect Success ") : QStringLiteral(" Connect Fail"));
 }
 
-void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const PageVisit& visit) {
-  const int disconnected = DisconnectFromDevice(visit, saved_atq);
-  if (visit.Left()) return EndBusy(link);
+void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const CancelScope& scope) {
+  const int disconnected = DisconnectFromDevice(scope, saved_atq);
+  if (scope.Cancelled()) return EndBusy(link);
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.
     Connected = 0;

@@ -26,26 +26,26 @@ void CDeviceConnectDlg::OnPortOpen() {
 
   if (OpenSelectedPort() == 0) return;  // "Port open error!!" shown
   const RunningOperation read(session_, Operation::kRead, this);
-  const PageVisit visit;
+  const CancelScope scope(session_);
   EnterState(State::kOpening);
 
-  if (PrepareMasterModule(visit) == 0 || visit.Left()) return FailOpen(visit);
+  if (PrepareMasterModule(scope) == 0 || scope.Cancelled()) return FailOpen(scope);
   const uint8_t wanted = ModuleFlowFlags();
   if (session_.PortSelection.flowFlags != wanted) {
     CheckFlowRadios(*this, ids_, wanted);
     session_.PortSelection.flowFlags = wanted;
-    if (ReopenPort(session_, session_.PortSelection, session_.PortOpenFlag, visit) == 0) return FailOpen(visit);
+    if (ReopenPort(session_, session_.PortSelection, session_.PortOpenFlag, scope) == 0) return FailOpen(scope);
   }
   // The module's port went away in the last pause: it was not opened.
-  if (session_.PortOpenFlag == 0) return FailOpen(visit);
+  if (session_.PortOpenFlag == 0) return FailOpen(scope);
   session_.ConfirmedSettings = CurrentSettings;
   EnterState(State::kOpen);
   Push();
 }
 
-void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
+void CDeviceConnectDlg::FailOpen(const CancelScope& scope) {
   // A page the user left has been closed by the main window already.
-  if (visit.Left()) return;
+  if (scope.Cancelled()) return;
   gComClose();
   DelayWithMessages(kPortSwitchPauseMs);
   session_.PortOpenFlag = 0;

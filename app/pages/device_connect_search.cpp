@@ -26,7 +26,7 @@ constexpr int64_t kLongestLimitWaitMs = 1000;
 void CDeviceConnectDlg::OnSearchDevices() {
   RunningOperation inquiry(session_, Operation::kInquiry, this);
   if (!inquiry.Started()) return;
-  const PageVisit visit;
+  const CancelScope scope(session_);
   ClearDeviceList();
   const char saved_atq = CurrentSettings.ATQ;
   const ModuleSettings snapshot = CurrentSettings;
@@ -37,7 +37,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
     inquiry.EndBusy();
     dlg::SyncBusyCursors();
   };
-  switch (PrepareInquiry(visit, saved_atq, snapshot)) {
+  switch (PrepareInquiry(scope, saved_atq, snapshot)) {
     case InquiryCheck::kReady:
       break;
     case InquiryCheck::kNotMaster:
@@ -48,12 +48,12 @@ void CDeviceConnectDlg::OnSearchDevices() {
       ClosedUnderneath();
       return stop();
   }
-  if (visit.Left()) return stop();
+  if (scope.Cancelled()) return stop();
   // The port went away in the last pause: nothing more is sent to it.
   if (ClosedUnderneath()) return stop();
 
   EnterState(State::kSearching);
-  m_inquiryVisit = &visit;
+  m_inquiryScope = &scope;
   Searching = 1;
   InquiryHooks hooks;
   hooks.searching = [this] { return Searching != 0; };
@@ -62,19 +62,19 @@ void CDeviceConnectDlg::OnSearchDevices() {
     AppendDeviceLine(QString::fromStdString(DecodeDeviceText(line.data(), line.size())));
   };
   hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
-  const InquiryEnd end = RunInquiry(visit, hooks);
+  const InquiryEnd end = RunInquiry(scope, hooks);
   m_inquiryLimit->stop();
-  m_inquiryVisit = nullptr;
+  m_inquiryScope = nullptr;
   Searching = 0;
-  if (end == InquiryEnd::kLeft) return stop();  // the main window closed the port
+  if (end == InquiryEnd::kEnded) return stop();  // the main window closed the port
   // The port went away: the page shows it closed, the search has no outcome.
   if (ClosedUnderneath()) return stop();
 
   const char* message = " Device Searching Complete ";
   if (end == InquiryEnd::kCancelled) message = CancelInquiry();
-  if (visit.Left()) return stop();
+  if (scope.Cancelled()) return stop();
   if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
-  if (visit.Left()) return stop();
+  if (scope.Cancelled()) return stop();
   if (ClosedUnderneath()) return stop();
   EnterState(State::kSearched);
   stop();
@@ -84,7 +84,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
 void CDeviceConnectDlg::OnCancelSearch() {
   Searching = 0;
   // The inquiry's wait ends now, not when the module next speaks.
-  if (m_inquiryVisit != nullptr) m_inquiryVisit->CancelWait();
+  if (m_inquiryScope != nullptr) m_inquiryScope->CancelWait();
 }
 
 void CDeviceConnectDlg::ArmInquiryLimit(uint32_t start_tick) {
@@ -94,10 +94,10 @@ void CDeviceConnectDlg::ArmInquiryLimit(uint32_t start_tick) {
 }
 
 void CDeviceConnectDlg::OnInquiryLimitTimer() {
-  if (Searching == 0 || m_inquiryVisit == nullptr) return;
+  if (Searching == 0 || m_inquiryScope == nullptr) return;
   const uint32_t passed = gComTick() - m_inquiryStart;
   if (passed >= kInquiryLimitMs) {
-    m_inquiryVisit->CancelWait();
+    m_inquiryScope->CancelWait();
     return;
   }
   // The rest of the limit in real time, at the pace the tick has kept so far.

@@ -40,7 +40,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   // group, the next ones wait for the open to unwind.
   const bool own_open = session_.Runs(Operation::kPairingOpen, &g.ids);
   if (session_.OperationRunning() && !(own_open && g.open_flag != 0)) return;
-  const PageVisit visit;
+  const CancelScope scope(session_);
   Fetch();
   if (g.open_flag != 0) {
     // The library port closes when it holds this module's device; it stays
@@ -63,8 +63,8 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
       return;
     }
     // The other module's port gives way to this one's.
-    opened = ReopenPort(session_, line, g.open_flag, visit);
-    if (visit.Left()) return;
+    opened = ReopenPort(session_, line, g.open_flag, scope);
+    if (scope.Cancelled()) return;
   } else {
     opened = OpenLine(session_.LastOpen, line);
   }
@@ -80,9 +80,9 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   EnterGroupState(side, GroupState::kOpening);
 
   uint8_t flow_flags = g.line.flowFlags;
-  const int read = ReadPairModule(side, g.settings, flow_flags, visit);
+  const int read = ReadPairModule(side, g.settings, flow_flags, scope);
   // The page was left: it has been reset and the port closed under it.
-  if (visit.Left()) return;
+  if (scope.Cancelled()) return;
   // The module's own flow control is its group's from now on.
   if (flow_flags != g.line.flowFlags) {
     g.line.flowFlags = flow_flags;
@@ -94,7 +94,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   m_goneDuringOpen[int(side)] = false;
   if (read == 0 || gone) {
     gComClose();
-    if (PauseOnPage(visit, kPortSwitchPauseMs) == 0) return;
+    if (CancellablePause(scope, kPortSwitchPauseMs) == 0) return;
     g.open_flag = 0;
     EnterGroupState(side, GroupState::kClosed);
     EndGroupOpen(g, false);

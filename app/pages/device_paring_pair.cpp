@@ -9,7 +9,7 @@
 
 void CDeviceParingDlg::OnParing() {
   if (session_.OperationRunning()) return;
-  const PageVisit visit;
+  const CancelScope scope(session_);
   Fetch();
   // The ATB field holds 14 characters: a longer box is refused before
   // anything is sent, rather than cut to the address of another module.
@@ -36,9 +36,9 @@ void CDeviceParingDlg::OnParing() {
   dlg::SyncBusyCursors();
   EnterParingState(ParingState::kRunning);
   const PairLines lines{ReadGroupLine(GroupOf(PairSide::kMaster)), ReadGroupLine(GroupOf(PairSide::kSlave))};
-  const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, visit);
+  const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, scope);
   // The page was left: it has been reset, the port closed and busy dropped.
-  if (visit.Left()) return;
+  if (scope.Cancelled()) return;
   // A module whose port went away meanwhile has closed its group.
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   paring.End();

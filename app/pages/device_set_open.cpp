@@ -25,14 +25,14 @@ void CDeviceSetDlg::OnPortOpenClose() {
 
   if (OpenSelectedPort() == 0) return;  // "Port Open Error!!" shown
   const RunningOperation read(session_, Operation::kRead, this);
-  const PageVisit visit;
+  const CancelScope scope(session_);
   session_.OpenedPortSettings.selection = session_.PortSelection;
   session_.OpenedPortSettings.openFlag = 1;
   ItemAs<dlg::BitmapButton>(res::IDC_PORT_OPEN)->SetFace(res::IDB_PORT_OPEN_DARK);
   EnableItem(res::IDC_COM_LIST, false);
 
-  if (ReadModuleSettings() == 0 || visit.Left()) {
-    if (!visit.Left()) {
+  if (ReadModuleSettings() == 0 || scope.Cancelled()) {
+    if (!scope.Cancelled()) {
       gComClose();
       DelayWithMessages(kPortSwitchPauseMs);
       session_.PortOpenFlag = 0;

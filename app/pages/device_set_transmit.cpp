@@ -57,7 +57,7 @@ void CDeviceSetDlg::OnTransmit() {
     dlg::MessageBox(this, QStringLiteral("Please. Port Open"));
     return;
   }
-  const PageVisit visit;
+  const CancelScope scope(session_);
   EnterState(State::kTransmitting);
   if (!SendCommandText(m_atCommand.toUtf8())) {
     dlg::MessageBox(this, QStringLiteral("AT Command Fail"));
@@ -69,7 +69,7 @@ void CDeviceSetDlg::OnTransmit() {
   Push();
   // The port as it is now: the user may have left the page during the wait
   // (the port was closed then) and come back.
-  EnterState(session_.PortOpenFlag != 0 && !visit.Left() ? State::kTransmitted : State::kShownClosed);
+  EnterState(session_.PortOpenFlag != 0 && !scope.Cancelled() ? State::kTransmitted : State::kShownClosed);
 }
 
 void CDeviceSetDlg::AppendLog(const QString& text) {

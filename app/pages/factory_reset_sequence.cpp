@@ -7,17 +7,17 @@
 void CDeviceSetDlg::OnFactoryReset() {
   RunningOperation reset(session_, Operation::kFactoryReset, this);
   if (!reset.Started()) return;
-  const PageVisit visit;
+  const CancelScope scope(session_);
   reset.ShowBusy();
   EnterRunningState(State::kResetting);
 
   ModuleSettings w = CurrentSettings;
-  const int result = RunFactoryResetSteps(session_, w, visit);
+  const int result = RunFactoryResetSteps(session_, w, scope);
 
   CurrentSettings = w;
   session_.ConfirmedSettings = w;
   // Leaving the page closed the port under the sequence.
-  if (visit.Left()) session_.OpenedPortSettings.openFlag = 0;
+  if (scope.Cancelled()) session_.OpenedPortSettings.openFlag = 0;
   session_.PortSelection = session_.OpenedPortSettings.selection;
   session_.PortOpenFlag = session_.OpenedPortSettings.openFlag;
   ShowModuleSettings();

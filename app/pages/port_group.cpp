@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,17 +17,35 @@
 
 namespace {
 
-// The names SelectedPortIndex counts in: every list holds the same ports, so
-// the session's choice follows its name once per change of the ports.
-std::vector<QString> g_listed_names;  // window thread only
+// The listed names held in the session's table.
+int32_t KeptNames(const ListedPortNames& listed) { return std::min(listed.count, kListedPortCapacity); }
 
-void FollowChosenName(int32_t& chosen, const std::vector<QString>& names) {
-  if (names == g_listed_names) return;  // another list of this refill did it
-  if (chosen >= 0 && std::size_t(chosen) < g_listed_names.size()) {
-    const auto kept = std::find(names.begin(), names.end(), g_listed_names[std::size_t(chosen)]);
-    chosen = kept != names.end() ? int32_t(kept - names.begin()) : -1;
+bool SameNames(const ListedPortNames& listed, const QComboBox* combo) {
+  if (listed.count != combo->count()) return false;
+  for (int32_t i = 0; i < KeptNames(listed); ++i) {
+    if (combo->itemText(i) != QLatin1String(listed.names[i])) return false;
   }
-  g_listed_names = names;
+  return true;
+}
+
+// SelectedPortIndex counts in the names of the session's table: every list
+// holds the same ports, so the session's choice follows its name once per
+// change of the ports. A choice past the table's kListedPortCapacity names
+// has no name to follow: it is dropped at the next refill (the list's own
+// choice, or the first port, shows) rather than land on another port.
+void FollowChosenName(ListedPortNames& listed, int32_t& chosen, const QComboBox* combo) {
+  const bool past_table = listed.count > kListedPortCapacity && chosen >= kListedPortCapacity;
+  if (SameNames(listed, combo) && !past_table) return;  // another list of this refill did it
+  if (past_table) {
+    chosen = -1;
+  } else if (chosen >= 0 && chosen < listed.count) {
+    chosen = combo->findText(QLatin1String(listed.names[chosen]), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  }
+  listed.count = combo->count();
+  for (int32_t i = 0; i < KeptNames(listed); ++i) {
+    const QByteArray name = combo->itemText(i).toLatin1();
+    std::snprintf(listed.names[i], sizeof listed.names[i], "%s", name.constData());
+  }
 }
 
 }  // namespace
@@ -38,9 +57,7 @@ void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::
     if (portmap::ComNumber(port.com_name) == 0) continue;  // no port the library opens
     dlg::AddListEntry(combo, QString::fromStdString(port.com_name));
   }
-  std::vector<QString> names;
-  for (int i = 0; i < combo->count(); ++i) names.push_back(combo->itemText(i));
-  FollowChosenName(session.SelectedPortIndex, names);
+  FollowChosenName(session.ListedPorts, session.SelectedPortIndex, combo);
   // The user's port stays chosen while it is there. Otherwise the list shows
   // the shared choice, and a list on screen without one the first port, as
   // when its page is shown.

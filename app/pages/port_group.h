@@ -43,6 +43,8 @@ inline constexpr PortGroupIds kConnectPortGroupIds = {
 // not be opened. The selected name stays selected while it is listed
 // (the session's SelectedPortIndex follows it to its new place); otherwise
 // the list takes the shared choice, and a list on screen without one its first port.
+// Any number of ports is listed; the shared choice follows a name among the
+// first kListedPortCapacity (64) only, and is dropped past them (session.h).
 void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
 
 // Puts the session's port state into one group's controls (see CPortPage).

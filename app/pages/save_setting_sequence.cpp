@@ -12,7 +12,7 @@
 void CDeviceSetDlg::OnSaveSetting() {
   RunningOperation save(session_, Operation::kSaveSetting, this);
   if (!save.Started()) return;
-  const PageVisit visit;
+  const CancelScope scope(session_);
   save.ShowBusy();
   Fetch();
   EnterRunningState(State::kSaving);
@@ -26,7 +26,7 @@ void CDeviceSetDlg::OnSaveSetting() {
       uint32_t(std::strtoul(dlg::SelectedText(m_baudList).toLatin1().constData(), nullptr, 10)),
       m_parityList->currentIndex()};
 
-  const int result = RunSaveSettingSteps(session_, w, line, visit);
+  const int result = RunSaveSettingSteps(session_, w, line, scope);
 
   CurrentSettings = session_.ConfirmedSettings;
   WriteSettingsFile(session_.ConfirmedSettings);

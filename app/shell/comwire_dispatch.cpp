@@ -3,16 +3,16 @@
 #include "busy_cursor.h"
 #include "comwire.h"
 #include "event_wait.h"
-#include "page_visit.h"
+#include "session.h"
 
 namespace {
 
-int DispatchWindowEvents(void*, uint32_t max_wait_ms) {
+int DispatchWindowEvents(void* context, uint32_t max_wait_ms) {
   const int woken = dlg::WaitForEvents(max_wait_ms);
-  // A handler that ran here may have left the page, or a visit's cancel may
-  // have waited for the visits above it to return: the wait this returns
-  // into ends now.
-  EndDueWaits();
+  // A handler that ran here may have ended the running operation, or a
+  // scope's cancel may have waited for the scopes above it to return: the
+  // wait this returns into ends now.
+  if (context != nullptr) static_cast<Session*>(context)->EndDueWaits();
   // Long sequences raise and drop BusyFlag while they wait here.
   dlg::SyncBusyCursors();
   return woken;
@@ -22,9 +22,11 @@ void WakeWindowThread(void*) { dlg::WakeWaiter(); }
 
 }  // namespace
 
-void InstallComwireDispatch() {
+void InstallComwireDispatch() { DispatchWaitsOf(nullptr); }
+
+void DispatchWaitsOf(Session* session) {
   dlg::InitEventWait();
-  gComSetDispatch(&DispatchWindowEvents, &WakeWindowThread, nullptr);
+  gComSetDispatch(&DispatchWindowEvents, &WakeWindowThread, session);
 }
 
 void RemoveComwireDispatch() { gComSetDispatch(nullptr, nullptr, nullptr); }

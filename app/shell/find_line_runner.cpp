@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "baud_rates.h"
+#include "cancel_scope.h"
 #include "comwire.h"
 #include "find_line_dlg.h"
 #include "message_box.h"
@@ -28,7 +29,7 @@ void FindLineForPage(QWidget* window, CPortPage* page) {
 
   // The search is the window's operation while it runs: the pages start
   // none of theirs meanwhile.
-  const PageVisit visit;
+  const CancelScope scope(session);
   PortLineSettings found{};
   CFindLineDlg notice(window);
   RunningOperation search(session, Operation::kLineFinder, window);

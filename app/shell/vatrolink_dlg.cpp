@@ -15,6 +15,7 @@
 #include "about_dlg.h"
 #include "bitmaps.h"
 #include "comwire.h"
+#include "comwire_dispatch.h"
 #include "device_connect_dlg.h"
 #include "device_paring_dlg.h"
 #include "device_set_dlg.h"
@@ -42,10 +43,15 @@ CVatrolinkDlg::CVatrolinkDlg(DeviceWatchStart* started_watch, QWidget* parent)
     : dlg::Dialog(res::Template(res::IDD_VATROLINK_DIALOG), parent) {
   setWindowIcon(dlg::LoadIconGroup(res::IDI_WINDOW_ICON));
   SwallowEscapeEnter(true);
+  // The waits of this window's operations end through its session.
+  DispatchWaitsOf(&m_session);
   OnInitDialog(started_watch);
 }
 
-CVatrolinkDlg::~CVatrolinkDlg() { OnDestroy(); }
+CVatrolinkDlg::~CVatrolinkDlg() {
+  OnDestroy();
+  DispatchWaitsOf(nullptr);
+}
 
 void CVatrolinkDlg::OnInitDialog(DeviceWatchStart* started_watch) {
   m_tab = ItemAs<dlg::TabControl>(res::IDC_TAB);
@@ -166,11 +172,8 @@ CPortPage* CVatrolinkDlg::Page(int index) {
 
 void CVatrolinkDlg::LeaveCurrentPage() {
   // A sequence running on the page ends: its wait under way now, its
-  // pauses and reopens when they look at the visit.
-  LeavePage();
-  m_session.BusyFlag = 0;
-  gComClose();
-  m_session.PortClosed();
+  // pauses and reopens when they look at its cancel scope.
+  m_session.EndRunningOperation();
 }
 
 void CVatrolinkDlg::OnTabChanging(int old_index) {

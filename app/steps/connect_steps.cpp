@@ -13,23 +13,23 @@
 namespace {
 
 // An exchange that changes one setting, then the settle pause.
-int ChangeSetting(const PageVisit& visit, const char* key, char value, char& field) {
+int ChangeSetting(const CancelScope& scope, const char* key, char value, char& field) {
   const char argument[2] = {value, '\0'};
   if (Exchange(key, argument) == 0) return 0;
   field = value;
-  return PauseOnPage(visit, kSettlePauseMs);
+  return CancellablePause(scope, kSettlePauseMs);
 }
 
 }  // namespace
 
-int PrepareMasterModule(const PageVisit& visit) {
+int PrepareMasterModule(const CancelScope& scope) {
   char saved_atq = 0;
   if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
   if (CurrentSettings.ATR == '1') {
     ShowMessageBox(" Change to the Master Role ");
-    if (ChangeSetting(visit, "ATR", '0', CurrentSettings.ATR) == 0) return 0;
+    if (ChangeSetting(scope, "ATR", '0', CurrentSettings.ATR) == 0) return 0;
   }
-  if (CurrentSettings.ATO == '0' && ChangeSetting(visit, "ATO", '1', CurrentSettings.ATO) == 0) {
+  if (CurrentSettings.ATO == '0' && ChangeSetting(scope, "ATO", '1', CurrentSettings.ATO) == 0) {
     return 0;
   }
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
@@ -38,32 +38,32 @@ int PrepareMasterModule(const PageVisit& visit) {
 
 uint8_t ModuleFlowFlags() { return CurrentSettings.ATC == '0' ? kFlowNone : kFlowHandshake; }
 
-InquiryCheck PrepareInquiry(const PageVisit& visit, char saved_atq, const ModuleSettings& snapshot) {
+InquiryCheck PrepareInquiry(const CancelScope& scope, char saved_atq, const ModuleSettings& snapshot) {
   if (saved_atq == '1') ResponsesOn();
   if (snapshot.ATR != '0') return InquiryCheck::kNotMaster;
-  if (snapshot.ATO == '0' && ChangeSetting(visit, "ATO", '1', CurrentSettings.ATO) == 0) {
+  if (snapshot.ATO == '0' && ChangeSetting(scope, "ATO", '1', CurrentSettings.ATO) == 0) {
     return InquiryCheck::kFailed;
   }
-  if (snapshot.ATH == '0' && ChangeSetting(visit, "ATH", '1', CurrentSettings.ATH) == 0) {
+  if (snapshot.ATH == '0' && ChangeSetting(scope, "ATH", '1', CurrentSettings.ATH) == 0) {
     return InquiryCheck::kFailed;
   }
   return InquiryCheck::kReady;
 }
 
-InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks) {
+InquiryEnd RunInquiry(const CancelScope& scope, const InquiryHooks& hooks) {
   InquiryScanner scanner;
   SendAtText("ATF", "?\r");
   const uint32_t start = gComTick();
   hooks.started(start);
   for (;;) {
-    if (visit.Left()) return InquiryEnd::kLeft;
+    if (scope.Cancelled()) return InquiryEnd::kEnded;
     // The port went away (its device was removed): nothing more can come.
     // The page cancels the wait under way when that happens.
     if (gComStatus() == 0) return InquiryEnd::kComplete;
     std::memset(AtResponseBuffer, 0, sizeof AtResponseBuffer);
     AtResponseLength = 0;
     const int complete = VatroBT_WaitResponse(AtResponseBuffer, &AtResponseLength, 0);
-    if (visit.Left()) return InquiryEnd::kLeft;
+    if (scope.Cancelled()) return InquiryEnd::kEnded;
     // A cancelled wait counts nothing, but the bytes it took are in the
     // zero-filled buffer: the lines complete before the cancel are listed.
     std::size_t taken = static_cast<std::size_t>(AtResponseLength);
@@ -88,13 +88,13 @@ int ConnectToDevice(int number, char saved_atq) {
   return Exchange("ATA", argument);
 }
 
-int DisconnectFromDevice(const PageVisit& visit, char saved_atq) {
+int DisconnectFromDevice(const CancelScope& scope, char saved_atq) {
   // The escape needs a guard time of silence on both sides of "+++".
   SendAtText(" ", "");
-  if (PauseOnPage(visit, kEscapeGuardPauseMs) == 0) return 0;
+  if (CancellablePause(scope, kEscapeGuardPauseMs) == 0) return 0;
   SendAtText("+++", "");
   if (WaitAtResponse() == 0 || std::strstr(AtResponseText(), "OK\r\n") == nullptr) return 0;
-  if (PauseOnPage(visit, kEscapeGuardPauseMs) == 0) return 0;
+  if (CancellablePause(scope, kEscapeGuardPauseMs) == 0) return 0;
 
   if (SendAtCommand("ATH", "0") == 0) {
     ShowMessageBox(" Switch to Enters undiscoverable mode Error. ");
@@ -104,7 +104,7 @@ int DisconnectFromDevice(const PageVisit& visit, char saved_atq) {
   int32_t length = 0;
   if (ParseAtResponse(reply, &length, sizeof reply) == 0) return 0;
   CurrentSettings.ATH = '0';
-  if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
+  if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
   return 1;
 }

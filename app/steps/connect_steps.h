@@ -4,13 +4,14 @@
 //
 // Results follow module_steps.h: 1 done, 0 stopped, the failing operation
 // having shown its own box; the page adds its own message after. Every pause
-// looks at the page visit: once the user has left the page nothing more is
-// sent. Window thread only.
+// looks at the cancel scope: once the running operation was ended nothing
+// more is sent. Window thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "cancel_scope.h"
 #include "inquiry_scanner.h"
 #include "module_settings.h"
 #include "module_steps.h"
@@ -19,7 +20,7 @@
 // a slave into the master role (" Change to the Master Role ", "ATR" "0",
 // 3000 ms), switches auto-connect off ("ATO" "1", 3000 ms) and a silent module
 // back to silent ("ATQ" "1"). CurrentSettings follows the module.
-int PrepareMasterModule(const PageVisit& visit);
+int PrepareMasterModule(const CancelScope& scope);
 
 // The flow-control flags the module's own line wants (its ATC).
 uint8_t ModuleFlowFlags();
@@ -29,7 +30,7 @@ uint8_t ModuleFlowFlags();
 // or auto-connect on ("ATO" "1") and not discoverable ("ATH" "1"), each
 // followed by 3000 ms.
 enum class InquiryCheck { kReady, kNotMaster, kFailed };
-InquiryCheck PrepareInquiry(const PageVisit& visit, char saved_atq, const ModuleSettings& snapshot);
+InquiryCheck PrepareInquiry(const CancelScope& scope, char saved_atq, const ModuleSettings& snapshot);
 
 // The inquiry runs at most this long.
 inline constexpr uint32_t kInquiryLimitMs = 60500;
@@ -37,7 +38,7 @@ inline constexpr uint32_t kInquiryLimitMs = 60500;
 enum class InquiryEnd {
   kComplete,   // the closing line, "ERROR", the limit, or the port gone
   kCancelled,  // searching() went false
-  kLeft,       // the user left the page
+  kEnded,      // the running operation was ended (Session::EndRunningOperation)
 };
 
 struct InquiryHooks {
@@ -54,7 +55,7 @@ struct InquiryHooks {
 // AtResponseBuffer, listing device lines as they come in.
 //
 // Each wait blocks (the window keeps running) until bytes arrive and fall
-// silent, or until the visit's CancelWait: it has no time-out of its own,
+// silent, or until the scope's CancelWait: it has no time-out of its own,
 // since the transport's 2-second clock runs out once and would then return at
 // once on every pass. So whoever clears searching() also cancels the wait,
 // and the caller cancels it when kInquiryLimitMs have passed since
@@ -62,8 +63,8 @@ struct InquiryHooks {
 // and when the port goes away under the inquiry: with the port closed the
 // inquiry ends as complete, since nothing more can arrive. Every line that
 // was complete when a wait was cancelled is listed before the inquiry ends.
-// Once the user has left the page, nothing more is listed or sent.
-InquiryEnd RunInquiry(const PageVisit& visit, const InquiryHooks& hooks);
+// Once the running operation was ended, nothing more is listed or sent.
+InquiryEnd RunInquiry(const CancelScope& scope, const InquiryHooks& hooks);
 
 // Cancel Search: "AT" CR, then the answer decides the message returned:
 // " AT Command : None Response ", " Cancel Searching Complete. " or
@@ -77,4 +78,4 @@ int ConnectToDevice(int number, char saved_atq);
 // 2 s, 2000 ms, "ATH" "0" (non-discoverable), 3000 ms, and "ATQ" "1" for a
 // silent module. No answer to "ATH" "0" adds
 // " Switch to Enters undiscoverable mode Error. ".
-int DisconnectFromDevice(const PageVisit& visit, char saved_atq);
+int DisconnectFromDevice(const CancelScope& scope, char saved_atq);

@@ -10,44 +10,44 @@
 namespace {
 
 // The module's configuration right after "ATZ0" (its own address stays).
-void TakeFactoryValues(ModuleSettings& w) {
-  w.ATC = '1';
-  w.ATE = '1';
-  w.ATH = '1';
-  w.ATK = '0';
-  w.ATL = '2';
-  w.ATM = '0';
-  std::memset(w.ATN, 0, sizeof w.ATN);
-  std::strcpy(w.ATN, "Serial Adaptor");
-  w.ATO = '0';
-  std::memset(w.ATP, 0, sizeof w.ATP);
-  std::strcpy(w.ATP, "5807");
-  w.ATQ = '0';
-  w.ATR = '1';
-  w.ATS = '0';
-  w.ATX = '1';
+void TakeFactoryValues(ModuleSettings& working) {
+  working.ATC = '1';
+  working.ATE = '1';
+  working.ATH = '1';
+  working.ATK = '0';
+  working.ATL = '2';
+  working.ATM = '0';
+  std::memset(working.ATN, 0, sizeof working.ATN);
+  std::strcpy(working.ATN, "Serial Adaptor");
+  working.ATO = '0';
+  std::memset(working.ATP, 0, sizeof working.ATP);
+  std::strcpy(working.ATP, "5807");
+  working.ATQ = '0';
+  working.ATR = '1';
+  working.ATS = '0';
+  working.ATX = '1';
   // No bonded device, sleep off: the whole fields, as the module reports
   // them after the reset (its address without '-').
-  std::memset(w.ATD, 0, sizeof w.ATD);
-  std::memset(w.ATD, '0', 12);
-  std::memset(w.ATG, 0, sizeof w.ATG);
-  std::memset(w.ATG, '0', 5);
+  std::memset(working.ATD, 0, sizeof working.ATD);
+  std::memset(working.ATD, '0', 12);
+  std::memset(working.ATG, 0, sizeof working.ATG);
+  std::memset(working.ATG, '0', 5);
 }
 
-int FollowFactoryLine(Session& session, const PageVisit& visit) {
+int FollowFactoryLine(Session& session, const CancelScope& scope) {
   OpenedPortRecord& opened = session.OpenedPortSettings;
-  if (ReopenPort(session, opened.selection, opened.openFlag, visit) == 0) return 0;
-  return PauseOnPage(visit, kLineFollowPauseMs);
+  if (ReopenPort(session, opened.selection, opened.openFlag, scope) == 0) return 0;
+  return CancellablePause(scope, kLineFollowPauseMs);
 }
 
 }  // namespace
 
-int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit) {
+int RunFactoryResetSteps(Session& session, ModuleSettings& working, const CancelScope& scope) {
   SequenceSteps steps(6);
   if (session.ConfirmedSettings.ATQ == '1') ResponsesOn();
   if (Exchange("ATZ", "0") == 0) return 0;
-  TakeFactoryValues(w);
-  if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the module restarts at its factory line
+  TakeFactoryValues(working);
+  if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;  // the module restarts at its factory line
 
   PortLineSettings& line = session.OpenedPortSettings.selection;
   line.baudRate = 19200;
@@ -55,22 +55,22 @@ int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& v
   line.parity = 0;
   line.stopBits = kStopOne;
   line.flowFlags = kFlowHandshake;
-  if (FollowFactoryLine(session, visit) == 0) return 0;
+  if (FollowFactoryLine(session, scope) == 0) return 0;
 
   if (Exchange("ATL", "5") == 0) return 0;
   line.baudRate = 115200;
-  w.ATL = '5';
-  if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowFactoryLine(session, visit) == 0) return 0;
+  working.ATL = '5';
+  if (CancellablePause(scope, kLineFollowPauseMs) == 0 || FollowFactoryLine(session, scope) == 0) return 0;
 
   if (Exchange("ATR", "0") == 0) return 0;
-  w.ATR = '0';
-  if (PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
+  working.ATR = '0';
+  if (CancellablePause(scope, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
   if (Exchange("ATN", "=VATROHOST2") == 0) return 0;
-  std::memset(w.ATN, 0, sizeof w.ATN);
-  std::strcpy(w.ATN, "VATROHOST2");
-  if (visit.Left() || Exchange("ATX", "0") == 0) return 0;
-  w.ATX = '0';
-  if (visit.Left() || Exchange("ATQ", "1") == 0) return 0;
-  w.ATQ = '1';
+  std::memset(working.ATN, 0, sizeof working.ATN);
+  std::strcpy(working.ATN, "VATROHOST2");
+  if (scope.Cancelled() || Exchange("ATX", "0") == 0) return 0;
+  working.ATX = '0';
+  if (scope.Cancelled() || Exchange("ATQ", "1") == 0) return 0;
+  working.ATQ = '1';
   return 1;
 }

@@ -51,8 +51,6 @@ LineCandidates BuildOrder() {
   return order;
 }
 
-std::atomic<bool> g_cancelled{false};
-
 // A line "OK" anywhere in the reply: behind the echo, or behind what a
 // module that heard noise before puts ahead of it.
 bool HasOkLine(const uint8_t* reply, int32_t length) {
@@ -69,7 +67,7 @@ enum class Try { kOk, kSilent, kHeard, kPortGone, kCancelled };
 // try's window is given up (the transport's time-out counts in whole
 // seconds, far too long for 96 tries); a line that has started to answer is
 // heard out by the transport's wait, to its silence after the last byte.
-Try SendAt(bool windowed) {
+Try SendAt(bool windowed, const std::atomic<bool>& cancelled) {
   // One byte in front of the transport's 4096: the byte that showed the line
   // alive is kept with the rest of the reply.
   uint8_t reply[kAtBufferSize + 1] = {};
@@ -78,24 +76,24 @@ Try SendAt(bool windowed) {
   if (VatroBT_CmdPk(kAtLine, sizeof kAtLine) == 0) return Try::kPortGone;
   if (windowed) {
     gComDelay(kLineTryWindowMs);
-    if (g_cancelled.load()) return Try::kCancelled;
+    if (cancelled.load()) return Try::kCancelled;
     if (gComReadByte(&reply[0]) == 0) return Try::kSilent;
     taken = 1;
   }
   // The echo is not dropped once its first byte was taken, which does not
   // matter: the OK is looked for on every line of the reply.
   const int complete = VatroBT_WaitResponse(reply + taken, &length, kAtReplyTimeoutSeconds);
-  if (g_cancelled.load()) return Try::kCancelled;
+  if (cancelled.load()) return Try::kCancelled;
   if (complete != 0 && HasOkLine(reply, length + taken)) return Try::kOk;
   return taken + length > 0 ? Try::kHeard : Try::kSilent;
 }
 
 // A line that gave something else back (an ERROR for noise the module heard
 // at an earlier, wrong line ahead of this "AT") is asked once more.
-Try TryLine() {
-  const Try first = SendAt(true);
+Try TryLine(const std::atomic<bool>& cancelled) {
+  const Try first = SendAt(true, cancelled);
   if (first != Try::kHeard) return first;
-  return SendAt(false);
+  return SendAt(false, cancelled);
 }
 
 }  // namespace
@@ -105,9 +103,9 @@ const LineCandidates& LineSearchOrder() {
   return order;
 }
 
-LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, LineTryHook hook,
+LineSearchResult LineSearch::Run(const char* com_name, PortLineSettings* found, LineTryHook hook,
                                  void* context) {
-  g_cancelled.store(false);
+  cancelled_.store(false);
   LineSearchResult result = LineSearchResult::kNothingAnswered;
   OpenAttempt attempt{};  // the search's own opens: no page's record
   {
@@ -115,7 +113,7 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
     for (int i = 0; i < kLineCandidateCount; ++i) {
       PortLineSettings line = order.lines[i];
       std::snprintf(line.portName, sizeof line.portName, "%s", com_name != nullptr ? com_name : "");
-      if (g_cancelled.load() || (hook != nullptr && !hook(context, i + 1, kLineCandidateCount, line))) {
+      if (cancelled_.load() || (hook != nullptr && !hook(context, i + 1, kLineCandidateCount, line))) {
         result = LineSearchResult::kCancelled;
         break;
       }
@@ -123,7 +121,7 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
         result = LineSearchResult::kPortError;
         break;
       }
-      const Try outcome = TryLine();
+      const Try outcome = TryLine(cancelled_);
       if (outcome == Try::kOk) {
         if (found != nullptr) *found = line;
         result = LineSearchResult::kFound;
@@ -143,9 +141,15 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
   return result;
 }
 
-void CancelLineSearch() {
-  g_cancelled.store(true);
+void LineSearch::Cancel() {
+  cancelled_.store(true);
   VatroBT_CmdCancel();
+}
+
+LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, LineTryHook hook,
+                                 void* context) {
+  LineSearch search;
+  return search.Run(com_name, found, hook, context);
 }
 
 void DescribeLine(const PortLineSettings& line, char* text, int size) {

@@ -16,10 +16,11 @@
 // the outcome.
 //
 // The caller's thread (the window thread in the program); the waits keep
-// dispatching UI messages through comwire. CancelLineSearch may be called
+// dispatching UI messages through comwire. LineSearch::Cancel may be called
 // from any thread (a Cancel button inside a wait, another thread).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "port_state.h"
@@ -41,7 +42,7 @@ enum class LineSearchResult {
   kFound,            // *found holds the line that answered OK
   kNothingAnswered,  // every line was tried, none answered OK
   kPortError,        // the port could not be opened (gComLastOpenError tells why)
-  kCancelled,        // CancelLineSearch, or the progress hook said stop
+  kCancelled,        // LineSearch::Cancel, or the progress hook said stop
 };
 
 // Called before each try with its position (1 to kLineCandidateCount) and
@@ -49,15 +50,27 @@ enum class LineSearchResult {
 // thread.
 using LineTryHook = bool (*)(void* context, int index, int total, const PortLineSettings& line);
 
-// Searches the line of the module at `com_name` ("COM5"). On kFound, *found
-// holds the line (with the port name). The port is closed on return; the
-// caller starts the search with no port of its own open.
+// A search that can be stopped from outside: the window's search notice
+// holds one, a test that stops a search from another thread another.
+class LineSearch {
+ public:
+  // Searches the line of the module at `com_name` ("COM5"). On kFound,
+  // *found holds the line (with the port name). The port is closed on
+  // return; the caller starts the search with no port of its own open. A
+  // Cancel before Run is not this run's.
+  LineSearchResult Run(const char* com_name, PortLineSettings* found, LineTryHook hook = nullptr,
+                       void* context = nullptr);
+  // Stops the running search at once: the current wait ends and no further
+  // line is tried. Any thread.
+  void Cancel();
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
+// A search that only its hook stops (LineSearch::Run).
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found,
                                 LineTryHook hook = nullptr, void* context = nullptr);
-
-// Stops a running search at once: the current wait ends and no further line
-// is tried. Any thread. A search started later is not affected.
-void CancelLineSearch();
 
 // "19200 8N1, flow control on": the line in words, for messages.
 void DescribeLine(const PortLineSettings& line, char* text, int size);

@@ -47,23 +47,25 @@ int ReadModuleAndAddress(char* saved_atq) {
 }
 
 namespace {
+// A test seam, kept program-wide: the tests set it around a whole fixture,
+// sessions and windows coming and going inside; the program never sets it.
 PauseObserver g_pause_observer = nullptr;  // window thread only
 }  // namespace
 
 void SetPauseObserver(PauseObserver observer) { g_pause_observer = observer; }
 
-int PauseOnPage(const PageVisit& visit, uint32_t milliseconds) {
+int CancellablePause(const CancelScope& scope, uint32_t milliseconds) {
   if (g_pause_observer != nullptr) g_pause_observer(milliseconds);
-  if (visit.Left()) return 0;
+  if (scope.Cancelled()) return 0;
   DelayWithMessages(milliseconds);
-  return visit.Left() ? 0 : 1;
+  return scope.Cancelled() ? 0 : 1;
 }
 
-int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit) {
-  if (visit.Left()) return 0;  // the page that left has closed the port already
+int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const CancelScope& scope) {
+  if (scope.Cancelled()) return 0;  // the operation's end has closed the port already
   gComClose();
   open_flag = 0;
-  if (PauseOnPage(visit, kPortSwitchPauseMs) == 0) return 0;
+  if (CancellablePause(scope, kPortSwitchPauseMs) == 0) return 0;
   const int opened = OpenLine(session.LastOpen, line);
   if (opened != 0) open_flag = 1;
   return opened;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cancel_scope.h"
 #include "session.h"
 
 // Size of a command argument built by a step.
@@ -36,19 +37,20 @@ int CheckValueForLine(const char* key, std::string_view value);
 // silent module back with Exchange("ATQ", "1") at the end of its sequence.
 int ReadModuleAndAddress(char* saved_atq);
 
-// Waits `milliseconds` while UI messages are dispatched; 0 when the user left
-// the page meanwhile (the sequence then stops without sending more).
-int PauseOnPage(const PageVisit& visit, uint32_t milliseconds);
+// Waits `milliseconds` while UI messages are dispatched; 0 when the running
+// operation was ended before or meanwhile (the sequence then stops without
+// sending more).
+int CancellablePause(const CancelScope& scope, uint32_t milliseconds);
 
 // Closes the port, clears `open_flag`, waits 200 ms and opens the port with
 // `line` (recorded in session.LastOpen); `open_flag` becomes 1 when it
 // opened. Returns the open's result.
-// When the user leaves the page before or during the pause the port stays
-// closed and the result is 0.
-int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const PageVisit& visit);
+// When the running operation is ended before or during the pause the port
+// stays closed and the result is 0.
+int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const CancelScope& scope);
 
-// Test seam: called at the start of every pause that PauseOnPage and
-// ReopenPort make, with its length, before the page is checked. The program
+// Test seam: called at the start of every pause that CancellablePause and
+// ReopenPort make, with its length, before the scope is checked. The program
 // never sets it; tests act "during" a pause (a tab change, a menu command) at
 // an exact step of a sequence. nullptr removes it.
 using PauseObserver = void (*)(uint32_t milliseconds);

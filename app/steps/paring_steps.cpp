@@ -21,13 +21,13 @@ void ResponsesOff() {
 // "ATD=" + the other module's address, within its module's quiet-mode
 // bracket. The bracket is closed after a failure only when `close_on_failure`.
 int SendBondedAddress(const ModuleSettings& module, const ModuleSettings& other, bool close_on_failure,
-                      const PageVisit& visit) {
+                      const CancelScope& scope) {
   char argument[kStepArgumentSize] = {};
   argument[0] = '=';
   std::memcpy(argument + 1, other.ATB, strnlen(other.ATB, kPairAddressChars));
   const bool silent = module.ATQ == '1';
   if (silent) ResponsesOn();
-  if (visit.Left()) return 0;
+  if (scope.Cancelled()) return 0;
   const int bonded = Exchange("ATD", argument);
   if (silent && (bonded != 0 || close_on_failure)) ResponsesOff();
   return bonded;
@@ -35,7 +35,7 @@ int SendBondedAddress(const ModuleSettings& module, const ModuleSettings& other,
 
 }  // namespace
 
-int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const PageVisit& visit) {
+int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const CancelScope& scope) {
   char saved_atq = 0;
   if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
   record = CurrentSettings;
@@ -45,7 +45,7 @@ int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, c
   if (record.ATR == other_role) {
     const char argument[2] = {role, '\0'};
     if (Exchange("ATR", argument) == 0) return 0;
-    if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the radio restarts in its new role
+    if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;  // the radio restarts in its new role
   }
   if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
   return 1;
@@ -60,7 +60,7 @@ int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
 }
 
 int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
-                    const PageVisit& visit) {
+                    const CancelScope& scope) {
   // Each address goes out inside the other module's "ATD=" line: one that
   // would end that line early is refused before anything is sent.
   for (const ModuleSettings* module : {&slave, &master}) {
@@ -71,12 +71,12 @@ int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettin
   // The port the page holds gives way to the master's; the groups keep their
   // own open flags.
   uint32_t master_open = 0;
-  if (ReopenPort(session, lines.master, master_open, visit) == 0) return 0;
+  if (ReopenPort(session, lines.master, master_open, scope) == 0) return 0;
   // A master that failed is left as it is and the slave is not contacted.
-  if (SendBondedAddress(master, slave, false, visit) == 0) return 0;
+  if (SendBondedAddress(master, slave, false, scope) == 0) return 0;
   gComClose();
-  if (visit.Left()) return 0;
+  if (scope.Cancelled()) return 0;
   // Not tested: with no port open the slave's exchange fails with its own message.
   OpenLine(session.LastOpen, lines.slave);
-  return SendBondedAddress(slave, master, true, visit);
+  return SendBondedAddress(slave, master, true, scope);
 }

@@ -8,8 +8,8 @@
 // group): two modules with different flow control stay reachable.
 //
 // Results follow the command layer: 1 done, 0 stopped; the operation that
-// failed has shown its own message box. Window thread only. Once the user
-// has left the page (`visit`), the steps stop at their next pause or reopen.
+// failed has shown its own message box. Window thread only. Once the running
+// operation was ended (`scope`), the steps stop at their next pause or reopen.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +33,7 @@ inline constexpr std::size_t kPairAddressChars = sizeof ModuleSettings{}.ATB - 1
 // module uses into `flow_flags` (kFlowNone for ATC '0', else kFlowHandshake),
 // the side's role when the module holds the other one ("ATR" + role, then a
 // 3000 ms pause without asking), and a silent module (ATQ '1') silenced again.
-int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const PageVisit& visit);
+int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const CancelScope& scope);
 
 // Puts an address box's text into the ATB field of `record` without its '-'.
 // Returns 0 and leaves the field untouched when more than kPairAddressChars
@@ -53,4 +53,4 @@ struct PairLines {
 // slave's at the end; PortOpenFlag and SecondPortOpenFlag are not changed.
 // A failure on the master ends the steps before the slave is contacted.
 int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
-                    const PageVisit& visit);
+                    const CancelScope& scope);

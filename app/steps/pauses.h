@@ -1,6 +1,6 @@
 // The designed pauses of the sequences, in milliseconds of the port's clock.
-// The sequences take them with PauseOnPage (or ReopenPort), so a page the
-// user leaves ends them at once.
+// The sequences take them with CancellablePause (or ReopenPort), so the end
+// of the running operation (a tab change, Exit) ends them at once.
 #pragma once
 
 #include <cstdint>

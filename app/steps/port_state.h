@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "baud_rates.h"
-#include "page_visit.h"
 
 // The line settings handed to gComOpen.
 struct PortLineSettings {

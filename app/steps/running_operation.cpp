@@ -1,9 +1,7 @@
 #include "running_operation.h"
 
-#include "page_visit.h"
-
 bool Session::OperationRunning() const {
-  return Running.kind != Operation::kNone && Running.leaveCount == PageLeaveCount();
+  return Running.kind != Operation::kNone && Running.cancelCount == CancelCount;
 }
 
 bool Session::Runs(Operation kind, const void* starter) const {
@@ -14,7 +12,7 @@ RunningOperation::RunningOperation(Session& session, Operation kind, const void*
     : session_(session) {
   if (session_.OperationRunning()) return;
   outer_ = session_.Running;
-  session_.Running = {kind, starter, PageLeaveCount()};
+  session_.Running = {kind, starter, session_.CancelCount};
   started_ = true;
 }
 

@@ -2,13 +2,14 @@
 // read, Save Setting, Factory Reset, Transmit, a pairing group's open,
 // Paring, an inquiry, connect or disconnect, the line finder) holds a
 // RunningOperation for as long as it runs, and starts nothing when another
-// one runs that the user has not left.
+// one runs that was not ended (Session::EndRunningOperation).
 //
 // The waits of a sequence dispatch the window's events, so clicks, menu
 // commands and device notices arrive while it runs; they all ask the session
-// (Session::OperationRunning) instead of a guard of their own. Leaving the
-// page (LeavePage) ends the operation's claim: the sequence only unwinds then,
-// and the page the user turns to may start one of its own inside it.
+// (Session::OperationRunning) instead of a guard of their own.
+// Session::EndRunningOperation (leaving the page, Exit) ends the operation's
+// claim: the sequence only unwinds then, and the page the user turns to may
+// start one of its own inside it.
 //
 // Busy (the wait cursor) belongs to the operation: ShowBusy raises it,
 // EndBusy or the end of the operation drops it. Window thread only.
@@ -19,7 +20,7 @@
 class RunningOperation {
  public:
   // Starts `kind` for `starter` (the page, or the part of it that runs it)
-  // unless an operation the user has not left runs: Started() says which.
+  // unless an operation runs that was not ended: Started() says which.
   RunningOperation(Session& session, Operation kind, const void* starter);
   ~RunningOperation();
   RunningOperation(const RunningOperation&) = delete;

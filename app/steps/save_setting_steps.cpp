@@ -13,20 +13,20 @@
 
 namespace {
 
-// Sends field `key` of `w`; on the acknowledgement the field is confirmed.
-int WriteField(Session& session, const ModuleSettings& w, const char* key) {
-  if (FieldStep(w, key) == 0) return 0;
-  CopyField(session.ConfirmedSettings, w, key);
+// Sends field `key` of `working`; on the acknowledgement the field is confirmed.
+int WriteField(Session& session, const ModuleSettings& working, const char* key) {
+  if (FieldStep(working, key) == 0) return 0;
+  CopyField(session.ConfirmedSettings, working, key);
   return 1;
 }
 
 // The module now listens at a new line setting: follow it. A failed open
 // ends the sequence with the port closed; so does leaving the page meanwhile,
 // without a message.
-int FollowLine(Session& session, const PageVisit& visit) {
-  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, visit);
+int FollowLine(Session& session, const CancelScope& scope) {
+  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, scope);
   session.OpenedPortSettings.openFlag = session.PortOpenFlag;
-  if (opened == 0 && !visit.Left()) {
+  if (opened == 0 && !scope.Cancelled()) {
     char why[512];
     DescribeOpenFailure(session.LastOpen, why, sizeof why);
     ShowMessageBox(kSettingsPortOpenError, MessageIcon::None, why);
@@ -46,9 +46,9 @@ SettingKeys SettingKeys::All() {
 void SettingKeys::Add(const char* key) { bits_ |= 1u << FieldIndex(key); }
 bool SettingKeys::Has(const char* key) const { return (bits_ >> FieldIndex(key) & 1u) != 0; }
 
-int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+int RunSaveSettingSteps(Session& session, const ModuleSettings& working, const SaveSettingLine& line, const CancelScope& scope,
                         SettingKeys send, SettingKeys* acknowledged) {
-  const bool master = w.ATR == '0';
+  const bool master = working.ATR == '0';
   SettingKeys none;
   SettingKeys& done = acknowledged != nullptr ? *acknowledged : none;
   done = SettingKeys();
@@ -56,7 +56,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   // first command: the module is never left half-written by it.
   for (const char* key : kSaveSettingOrder) {
     const SettingsField& field = *FindSettingsField(key);
-    const char* value = FieldIn(w, field);
+    const char* value = FieldIn(working, field);
     const std::string_view text(value, field.is_text ? strnlen(value, field.width) : (value[0] != 0 ? 1 : 0));
     if (send.Has(key) && CheckValueForLine(key, text) == 0) return 0;
   }
@@ -67,7 +67,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   SequenceSteps steps(total);
   // Sends `key` and notes its acknowledgement.
   const auto write = [&](const char* key) {
-    if (WriteField(session, w, key) == 0) return 0;
+    if (WriteField(session, working, key) == 0) return 0;
     done.Add(key);
     return 1;
   };
@@ -79,15 +79,15 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   }
 
   if (send.Has("ATR")) {
-    const bool role_changed = w.ATR != session.ConfirmedSettings.ATR;
+    const bool role_changed = working.ATR != session.ConfirmedSettings.ATR;
     if (write("ATR") == 0) return 0;
-    if (role_changed && PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
+    if (role_changed && CancellablePause(scope, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
   }
 
   if (master) {
     if (send.Has("ATO")) {
       if (write("ATO") == 0) return 0;
-      if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
+      if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;
     }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
@@ -95,24 +95,24 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
   }
 
   for (const char* key : {"ATN", "ATP", "ATD", "ATG"}) {
-    if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
+    if (send.Has(key) && (scope.Cancelled() || write(key) == 0)) return 0;
   }
   if (send.Has("ATH")) {
-    const bool visibility_changed = w.ATH != session.ConfirmedSettings.ATH;
+    const bool visibility_changed = working.ATH != session.ConfirmedSettings.ATH;
     if (write("ATH") == 0) return 0;
-    if (visibility_changed && PauseOnPage(visit, kSettlePauseMs) == 0) return 0;
+    if (visibility_changed && CancellablePause(scope, kSettlePauseMs) == 0) return 0;
   }
   for (const char* key : {"ATE", "ATX", "ATS"}) {
-    if (send.Has(key) && (visit.Left() || write(key) == 0)) return 0;
+    if (send.Has(key) && (scope.Cancelled() || write(key) == 0)) return 0;
   }
 
   // The line settings: the module answers at the old ones and switches
   // right after, so the port follows each of them.
   if (send.Has("ATL")) {
-    if (visit.Left() || write("ATL") == 0) return 0;
+    if (scope.Cancelled() || write("ATL") == 0) return 0;
     if (line.baudRate != 0) session.PortSelection.baudRate = session.OpenedPortSettings.selection.baudRate = line.baudRate;
-    if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
-    if (PauseOnPage(visit, kLineFollowPauseMs) == 0) return 0;
+    if (CancellablePause(scope, kLineFollowPauseMs) == 0 || FollowLine(session, scope) == 0) return 0;
+    if (CancellablePause(scope, kLineFollowPauseMs) == 0) return 0;
   }
 
   if (send.Has("ATM")) {
@@ -120,23 +120,23 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSet
     if (line.parityPosition >= 0 && line.parityPosition <= 2) {
       session.PortSelection.parity = session.OpenedPortSettings.selection.parity = uint8_t(line.parityPosition);
     }
-    if (FollowLine(session, visit) == 0) return 0;
+    if (FollowLine(session, scope) == 0) return 0;
   }
 
   if (send.Has("ATK")) {
-    if (visit.Left() || write("ATK") == 0) return 0;
+    if (scope.Cancelled() || write("ATK") == 0) return 0;
     session.OpenedPortSettings.selection.stopBits = session.PortSelection.stopBits;
-    if (FollowLine(session, visit) == 0) return 0;
+    if (FollowLine(session, scope) == 0) return 0;
   }
 
   if (send.Has("ATC")) {
-    if (visit.Left() || write("ATC") == 0) return 0;
+    if (scope.Cancelled() || write("ATC") == 0) return 0;
     session.OpenedPortSettings.selection.flowFlags = session.PortSelection.flowFlags;
-    if (PauseOnPage(visit, kSettlePauseMs) == 0 || FollowLine(session, visit) == 0) return 0;
+    if (CancellablePause(scope, kSettlePauseMs) == 0 || FollowLine(session, scope) == 0) return 0;
   }
 
   if (send.Has("ATQ")) {
-    if (visit.Left()) return 0;
+    if (scope.Cancelled()) return 0;
     return write("ATQ");
   }
   return 1;

@@ -28,11 +28,32 @@ enum class Operation : uint8_t {
   kLineFinder,
 };
 
-// The operation that runs, who started it, and the page leave it began after.
+// The operation that runs, who started it, and the session's CancelCount
+// when it began.
 struct OperationRecord {
   Operation kind;
   const void* starter;
-  uint32_t leaveCount;
+  uint32_t cancelCount;
+};
+
+class CancelScope;
+
+// The cancel scopes running (cancel_scope.h), innermost last. Nesting comes
+// from handlers run inside a wait: a handful deep at most in practice.
+inline constexpr uint8_t kCancelScopeDepth = 8;
+struct CancelScopeStack {
+  const CancelScope* scopes[kCancelScopeDepth];
+  uint8_t depth;      // entries of `scopes` in use
+  uint32_t refused;   // scopes taken while it was full, running above them
+};
+
+// The port names a COM list showed last (port_group.h): 5 characters and a
+// NUL each, at most kListedPortCapacity of them. A longer list is shown
+// whole; the names past the table are counted, not kept.
+inline constexpr int32_t kListedPortCapacity = 64;
+struct ListedPortNames {
+  char names[kListedPortCapacity][sizeof PortLineSettings::portName];
+  int32_t count;  // ports listed, kept or not
 };
 
 struct Session {
@@ -46,6 +67,12 @@ struct Session {
   uint8_t BusyFlag = 0;             // a long sequence runs: wait cursor
   // The running operation (RunningOperation keeps it); kNone when none.
   OperationRecord Running{Operation::kNone, nullptr, 0};
+  // How often the running operation was ended (EndRunningOperation), and
+  // the cancel scopes that run.
+  uint32_t CancelCount = 0;
+  CancelScopeStack Scopes{};
+  // The names SelectedPortIndex counts in.
+  ListedPortNames ListedPorts{};
   // The settings page's copy of the line it last opened with.
   OpenedPortRecord OpenedPortSettings{PortSelection, 0};
   // The last attempt to open the library port (OpenLine).
@@ -57,10 +84,22 @@ struct Session {
   // Scratch record the settings file is written from.
   ModuleSettings FileSettings{};
 
-  // An operation runs that the user has not left: another one is refused.
+  // An operation runs that has not been ended: another one is refused.
   bool OperationRunning() const;
-  // Operation `kind` of `starter` runs and has not been left.
+  // Operation `kind` of `starter` runs and has not been ended.
   bool Runs(Operation kind, const void* starter) const;
+
+  // The one way the running operation ends before its time: a tab change,
+  // File > Exit, the window closing. Every cancel scope running is
+  // Cancelled() from now on and the wait under way ends; busy drops, the
+  // library port closes and the port flags clear (PortClosed). The operation
+  // unwinds after, sending nothing more.
+  void EndRunningOperation();
+  // Called by the window's event dispatch each time it returns into a wait:
+  // hands the innermost scope a cancel that is due to it (the operation was
+  // ended, or its CancelWait came while another scope ran above it).
+  void EndDueWaits();
+  bool ScopesRunning() const;
 
   // The port flags after the library port closed: the page's, the pairing
   // page's second module's and the settings page's copy.

@@ -11,10 +11,11 @@
 // Results follow the command layer: 1 done, 0 stopped; the operation that
 // failed has shown its own message box. Window thread only.
 //
-// Save Setting and Factory Reset run with the session's BusyFlag set. When the user leaves
-// the page in the middle (a tab change, File > Exit), the main window clears
-// it and closes the port: the steps then stop at their next pause or reopen
-// instead of sending more or opening the port behind a page no longer shown.
+// Save Setting and Factory Reset run with the session's BusyFlag set. When the
+// running operation is ended in the middle (a tab change, File > Exit:
+// Session::EndRunningOperation), busy drops and the port closes: the steps
+// then stop at their next pause or reopen instead of sending more or opening
+// the port behind a page no longer shown.
 #pragma once
 
 #include <cstdint>
@@ -72,12 +73,12 @@ class SettingKeys {
 inline constexpr const char* kSaveSettingOrder[] = {"ATR", "ATO", "ATN", "ATP", "ATD", "ATG", "ATH", "ATE",
                                                     "ATX", "ATS", "ATL", "ATM", "ATK", "ATC", "ATQ"};
 
-// Save Setting's command steps on the working copy `w`, from "ATR" to "ATQ",
+// Save Setting's command steps on the working copy `working`, "ATR" to "ATQ",
 // with their pauses and the four reopens. After each acknowledged step the
-// step's field of ConfirmedSettings takes w's value, so ConfirmedSettings is
+// step's field of ConfirmedSettings takes working's value, so ConfirmedSettings is
 // always what the module acknowledged. A reopen that fails shows
-// "Port Open Error!!" and ends the steps with PortOpenFlag 0. `visit` is the
-// handler's: once the user has left the page the steps stop.
+// "Port Open Error!!" and ends the steps with PortOpenFlag 0. `scope` is the
+// handler's: once the running operation was ended the steps stop.
 //
 // `send` picks the commands that go out (the page sends all); each keeps its
 // place in the order, its pause and its reopen, and the others are left out
@@ -86,16 +87,16 @@ inline constexpr const char* kSaveSettingOrder[] = {"ATR", "ATO", "ATN", "ATP", 
 // Nothing is sent when `send` is empty. `acknowledged`, when given, receives
 // the keys the module acknowledged, also when a later step failed.
 //
-// A value of `w` that `send` picks and that holds a control character is
+// A value of `working` that `send` picks and that holds a control character is
 // refused (kControlCharacterFormat) before the first command.
-int RunSaveSettingSteps(Session& session, const ModuleSettings& w, const SaveSettingLine& line, const PageVisit& visit,
+int RunSaveSettingSteps(Session& session, const ModuleSettings& working, const SaveSettingLine& line, const CancelScope& scope,
                         SettingKeys send = SettingKeys::All(), SettingKeys* acknowledged = nullptr);
 
 // Factory Reset's steps: "ATZ0", the fixed configuration (115200 baud, master,
-// "VATROHOST2", escape off, responses off) and the two reopens. `w` is the
+// "VATROHOST2", escape off, responses off) and the two reopens. `working` is the
 // working copy; it takes the factory values and each follow-up value as its
 // step is acknowledged. The reopens use OpenedPortSettings and its own open
-// flag. Once the user has left the page (`visit`) the steps stop.
-int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit);
+// flag. Once the running operation was ended (`scope`) the steps stop.
+int RunFactoryResetSteps(Session& session, ModuleSettings& working, const CancelScope& scope);
 
 inline constexpr char kSettingsPortOpenError[] = "Port Open Error!!";

@@ -43,7 +43,7 @@ void OnPause(uint32_t milliseconds) {
   if (!acting || !s.action_leaves) pagetest::SkipPause(milliseconds);
 }
 
-class LeavePageTest : public SettingsPageTest {
+class SettingsLeaveTest : public SettingsPageTest {
  protected:
   void SetUp() override {
     SettingsPageTest::SetUp();
@@ -96,7 +96,7 @@ class LeavePageTest : public SettingsPageTest {
 
 // A tab change at each pause of either sequence: nothing more goes out, the
 // port is closed, and the page shows a closed port when the user comes back.
-TEST_F(LeavePageTest, ATabChangeAtAnyPauseStopsTheSequenceWithThePortClosed) {
+TEST_F(SettingsLeaveTest, ATabChangeAtAnyPauseStopsTheSequenceWithThePortClosed) {
   struct Case {
     const char* name;
     int button;
@@ -137,7 +137,7 @@ TEST_F(LeavePageTest, ATabChangeAtAnyPauseStopsTheSequenceWithThePortClosed) {
 
 // File > Exit in the middle: nothing more goes out, the port closes, and no
 // box comes up once the window is gone.
-TEST_F(LeavePageTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
+TEST_F(SettingsLeaveTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
   struct Case {
     const char* name;
     int button;
@@ -183,7 +183,7 @@ TEST_F(LeavePageTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
 
 // Loading the settings file while the page exchanges with the module does
 // nothing: the sequence keeps its line, the read its values.
-TEST_F(LeavePageTest, LoadingTheFileWaitsForTheExchangeToEnd) {
+TEST_F(SettingsLeaveTest, LoadingTheFileWaitsForTheExchangeToEnd) {
   // A file whose line and name differ from the module's.
   ModuleSettings file = {};
   std::memcpy(&file, &CurrentSettings, sizeof file);
@@ -227,7 +227,7 @@ TEST_F(LeavePageTest, LoadingTheFileWaitsForTheExchangeToEnd) {
 
 // Transmit waits for its reply; meanwhile the user leaves the tab (the port
 // closes) and comes back: its end shows the closed port, not an open one.
-TEST_F(LeavePageTest, TransmitEndsOnThePortAsItIsNow) {
+TEST_F(SettingsLeaveTest, TransmitEndsOnThePortAsItIsNow) {
   OpenFresh();
   module_.ScriptFault("ATI", {vmod::FaultKind::kNoAnswer});
   Type(res::IDC_AT_COMMAND, "ATI");
@@ -258,7 +258,7 @@ namespace {
 // open, idle or in the middle of a Transmit: the port is closed, the page
 // shows it closed after the removal notice, and once the device is back
 // Port Open works again.
-TEST_F(LeavePageTest, APulledDeviceClosesThePortAndComesBack) {
+TEST_F(SettingsLeaveTest, APulledDeviceClosesThePortAndComesBack) {
   struct Case {
     const char* name;
     bool during_transmit;

@@ -458,11 +458,7 @@ TEST_F(ConnectPageTest, CancelSearchSendsATAtOnceAndReportsTheAnswer) {
 TEST_F(ConnectPageTest, LeavingThePageEndsTheInquiry) {
   ShowOpen();
   WhenInquiring([this] {
-    LeavePage();
-    VatroBT_CmdCancel();
-    session_->BusyFlag = 0;
-    gComClose();
-    session_->PortOpenFlag = 0;
+    session_->EndRunningOperation();  // what the main window does on a tab change
     page_->hide();
   });
   const uint32_t start = gComTick();
@@ -481,10 +477,7 @@ TEST_F(ConnectPageTest, LeavingThePageStopsTheOpenAtItsPause) {
   Show(Options(settings));
   KeepPauses();
   WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATR0"); }, [this] {
-    LeavePage();
-    VatroBT_CmdCancel();
-    gComClose();
-    session_->PortOpenFlag = 0;
+    session_->EndRunningOperation();  // what the main window does on a tab change
   });
   Click(res::IDC_PORT_OPEN);
   EXPECT_EQ(Lines(), (Sent{"ATI1", "ATB?", "ATR0"}));  // no "ATO1"

@@ -335,11 +335,7 @@ TEST_F(ParingPageTest, LeavingThePageStopsTheSequence) {
       if (!reached) return;
       QMetaObject::invokeMethod(page_.get(), [this] {
         // What the main window does on a tab change.
-        LeavePage();
-        VatroBT_CmdCancel();
-        session_->BusyFlag = 0;
-        gComClose();
-        session_->PortOpenFlag = session_->SecondPortOpenFlag = 0;
+        session_->EndRunningOperation();
         page_->hide();
       }, Qt::QueuedConnection);
     });

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "comwire.h"
+#include "comwire_dispatch.h"
 #include "dialog.h"
 #include "message_box.h"
 #include "module_settings.h"
@@ -80,10 +81,12 @@ class PageFixture : public ::testing::Test {
     std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     SetHostUi(&host_ui_);
     SetPauseObserver(&SkipPause);
+    DispatchWaitsOf(session_);
   }
 
   void TearDown() override {
     SetPauseObserver(nullptr);
+    DispatchWaitsOf(nullptr);
     gComClose();
     for (vmod::VirtualModule& module : modules_) module.Stop();
     gComSetTestClock(0, 100);
@@ -180,7 +183,10 @@ class PageFixture : public ::testing::Test {
   Session* session_ = &own_session_;
   template <class Window>
   void WatchWindowSession(Window& window) { session_ = &window.WindowSession(); }
-  void WatchOwnSession() { session_ = &own_session_; }
+  void WatchOwnSession() {
+    session_ = &own_session_;
+    DispatchWaitsOf(session_);
+  }
 
   QTemporaryDir work_dir_;
   std::filesystem::path previous_dir_;

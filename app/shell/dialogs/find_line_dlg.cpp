@@ -25,7 +25,7 @@ CFindLineDlg::CFindLineDlg(QWidget* parent) : QDialog(parent) {
 
 void CFindLineDlg::reject() {
   m_cancelled = true;
-  CancelLineSearch();
+  m_search.Cancel();
 }
 
 bool CFindLineDlg::OnTry(void* dialog, int index, int total, const PortLineSettings& line) {
@@ -42,7 +42,7 @@ LineSearchResult CFindLineDlg::Search(const char* com_name, PortLineSettings* fo
   m_title->setText(QStringLiteral("Looking for the module on %1...").arg(QString::fromLatin1(com_name)));
   m_progress->setValue(0);
   show();
-  const LineSearchResult result = FindModuleLine(com_name, found, &CFindLineDlg::OnTry, this);
+  const LineSearchResult result = m_search.Run(com_name, found, &CFindLineDlg::OnTry, this);
   hide();
   return result;
 }

@@ -33,4 +33,5 @@ class CFindLineDlg : public QDialog {
  private:
   static bool OnTry(void* dialog, int index, int total, const PortLineSettings& line);
   bool m_cancelled = false;
+  LineSearch m_search;
 };

@@ -134,12 +134,13 @@ TEST_F(LineFinderTest, StopsOnCancelAndOnItsHook) {
   // From another thread, once the module has heard the second search's
   // first "AT" (a cancel before a search starts is not its cancel).
   Module().ClearTranscript();
-  std::thread canceller([this] {
+  LineSearch search;
+  std::thread canceller([this, &search] {
     EXPECT_TRUE(Module().WaitForCommand("AT", std::chrono::seconds(10)));
-    CancelLineSearch();
+    search.Cancel();
   });
   Tries counted;
-  EXPECT_EQ(FindModuleLine("COM51", nullptr, &CountTry, &counted), LineSearchResult::kCancelled);
+  EXPECT_EQ(search.Run("COM51", nullptr, &CountTry, &counted), LineSearchResult::kCancelled);
   canceller.join();
   EXPECT_LT(counted.count, kLineCandidateCount);
   EXPECT_EQ(gComStatus(), 0);

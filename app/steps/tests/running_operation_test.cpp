@@ -1,8 +1,7 @@
-// One operation at a time on a session: the refusal, the user leaving the
-// page, and busy following the operation.
+// One operation at a time on a session: the refusal, the end of the running
+// operation, and busy following the operation.
 #include <gtest/gtest.h>
 
-#include "page_visit.h"
 #include "running_operation.h"
 #include "session.h"
 
@@ -32,14 +31,15 @@ TEST(RunningOperationTest, AnotherOperationIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(transmit.Started());
 }
 
-// The user left the page while an operation unwinds: the page turned to may
-// run its own inside it; the first one's end leaves the second alone.
-TEST(RunningOperationTest, LeavingThePageEndsTheClaimOfTheRunningOperation) {
+// The running operation was ended (the user left its page) while it
+// unwinds: the page turned to may run its own inside it; the first one's end
+// leaves the second alone.
+TEST(RunningOperationTest, EndingItEndsTheClaimOfTheRunningOperation) {
   Session session;
   RunningOperation save(session, Operation::kSaveSetting, &g_page);
   save.ShowBusy();
-  LeavePage();
-  session.BusyFlag = 0;  // as the main window does on leaving
+  session.EndRunningOperation();
+  EXPECT_EQ(session.BusyFlag, 0);
   EXPECT_FALSE(session.OperationRunning());
   EXPECT_FALSE(session.Runs(Operation::kSaveSetting, &g_page));
   {

@@ -97,7 +97,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   } cases[] = {
       {"ATN", "1234\rATR1"}, {"ATP", "12\n34"}, {"ATD", "001A7D\x1B"}, {"ATG", "0\t"}, {"ATS", "\r"},
   };
-  const PageVisit visit;
+  const CancelScope scope(*session_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ui_.texts.clear();
@@ -108,7 +108,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
     } else {
       *FieldIn(w, field) = c.value[0];
     }
-    EXPECT_EQ(RunSaveSettingSteps(*session_, w, SaveSettingLine{115200, 0}, visit), 0);
+    EXPECT_EQ(RunSaveSettingSteps(*session_, w, SaveSettingLine{115200, 0}, scope), 0);
     EXPECT_EQ(ui_.texts, std::vector<std::string>{" " + std::string(c.key) + " : Control Character in the Value !! "});
     EXPECT_EQ(Lines(0), std::vector<std::string>{});
   }
@@ -120,7 +120,7 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   std::strcpy(master.ATB, "1234\rATR1");
   PortLineSettings second = line;
   std::snprintf(second.portName, sizeof second.portName, "%s", wiretest::kComNames[1]);
-  EXPECT_EQ(RunPairingSteps(*session_, PairLines{line, second}, master, slave, visit), 0);
+  EXPECT_EQ(RunPairingSteps(*session_, PairLines{line, second}, master, slave, scope), 0);
   EXPECT_EQ(ui_.texts, std::vector<std::string>{" ATD : Control Character in the Value !! "});
   EXPECT_EQ(Lines(0), std::vector<std::string>{});
   EXPECT_EQ(Lines(1), std::vector<std::string>{});
