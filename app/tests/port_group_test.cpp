@@ -240,30 +240,30 @@ TEST_F(PortGroupTest, ListsMorePortsThanTheNameTableHolds) {
   constexpr int kPorts = kListedPortCapacity + 6;
   const auto ports_from = [](int first) {
     std::vector<portmap::PortEntry> ports;
-    for (int n = first; n < kPorts; ++n) ports.push_back({QStringLiteral("P%1").arg(n, 3, 10, QLatin1Char('0')).toStdString(), ""});
+    for (int n = first + 1; n <= kPorts; ++n) ports.push_back({"COM" + std::to_string(n), ""});
     return ports;
   };
   QComboBox first_list, second_list;
   FillComList(*session_, &first_list, ports_from(0));
   FillComList(*session_, &second_list, ports_from(0));
   ASSERT_EQ(first_list.count(), kPorts);
-  EXPECT_EQ(first_list.itemText(kPorts - 1), "P069");
+  EXPECT_EQ(first_list.itemText(kPorts - 1), "COM70");
 
   // Within the table: the choice follows its port when one before it goes.
   session_->SelectedPortIndex = 10;
   FillComList(*session_, &first_list, ports_from(1));
   FillComList(*session_, &second_list, ports_from(1));
   EXPECT_EQ(session_->SelectedPortIndex, 9);
-  EXPECT_EQ(second_list.itemText(session_->SelectedPortIndex), "P010");
+  EXPECT_EQ(second_list.itemText(session_->SelectedPortIndex), "COM11");
 
   // Past the table: no name to follow, so no choice; the lists keep their own.
-  first_list.setCurrentIndex(first_list.findText("P067"));
+  first_list.setCurrentIndex(first_list.findText("COM68"));
   session_->SelectedPortIndex = first_list.currentIndex();
   FillComList(*session_, &first_list, ports_from(0));
   FillComList(*session_, &second_list, ports_from(0));
   EXPECT_EQ(session_->SelectedPortIndex, -1);
-  EXPECT_EQ(first_list.currentText(), "P067");
-  EXPECT_EQ(second_list.currentText(), "P010");
+  EXPECT_EQ(first_list.currentText(), "COM68");
+  EXPECT_EQ(second_list.currentText(), "COM11");
   EXPECT_EQ(second_list.count(), kPorts);
 }
 
