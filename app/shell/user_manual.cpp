@@ -7,17 +7,17 @@
 #include <QUrl>
 
 namespace {
-const QString kManualName = QStringLiteral("Vatrolink_manual.pdf");
+constexpr char kManualName[] = "Vatrolink_manual.pdf";
 ManualOpenRecorder* g_recorder = nullptr;
 }  // namespace
 
 QString FindUserManual(const QString& current_dir, const QString& program_dir) {
   const QString candidates[] = {
-      QDir(current_dir).absoluteFilePath(kManualName),
+      QDir(current_dir).absoluteFilePath(QLatin1String(kManualName)),
 #if defined(_WIN32)
-      QDir(program_dir).absoluteFilePath(kManualName),
+      QDir(program_dir).absoluteFilePath(QLatin1String(kManualName)),
 #else
-      QDir(program_dir).absoluteFilePath(QStringLiteral("../share/doc/vatrolink/") + kManualName),
+      QDir(program_dir).absoluteFilePath(QStringLiteral("../share/doc/vatrolink/") + QLatin1String(kManualName)),
 #endif
   };
   for (const QString& path : candidates) {
