@@ -5,7 +5,6 @@
 #include <QTextEdit>
 
 #include "bitmap_button.h"
-#include "busy_cursor.h"
 #include "connect_steps.h"
 #include "device_connect_dlg.h"
 #include "message_box.h"
@@ -16,11 +15,6 @@ namespace {
 
 // The module numbers the devices of its inquiry 1 to 8.
 constexpr int kMaxDeviceNumber = 8;
-
-void EndBusy(RunningOperation& link) {
-  link.EndBusy();
-  dlg::SyncBusyCursors();
-}
 
 }  // namespace
 
@@ -37,7 +31,6 @@ void CDeviceConnectDlg::OnConnect() {
   const CancelScope scope(session_);
   const char saved_atq = CurrentSettings.ATQ;
   link.ShowBusy();
-  dlg::SyncBusyCursors();
   if (Connected == 0) {
     Connect(link, number, saved_atq, scope);
   } else {
@@ -47,28 +40,28 @@ void CDeviceConnectDlg::OnConnect() {
 
 void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const CancelScope& scope) {
   const int connected = ConnectToDevice(number, saved_atq);
-  if (scope.Cancelled()) return EndBusy(link);
+  if (scope.Cancelled()) return link.EndBusy();
   if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
     Connected = 1;
     EnterState(State::kConnected);
-    if (CancellablePause(scope, kConnectedPauseMs) == 0) return EndBusy(link);
+    if (CancellablePause(scope, kConnectedPauseMs) == 0) return link.EndBusy();
   }
   ClosedUnderneath();
-  EndBusy(link);
+  link.EndBusy();
   dlg::MessageBox(this, connected != 0 ? QStringLiteral(" Connect Success ") : QStringLiteral(" Connect Fail"));
 }
 
 void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const CancelScope& scope) {
   const int disconnected = DisconnectFromDevice(scope, saved_atq);
-  if (scope.Cancelled()) return EndBusy(link);
+  if (scope.Cancelled()) return link.EndBusy();
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.
     Connected = 0;
     EnterState(State::kDisconnected);
   }
   ClosedUnderneath();
-  EndBusy(link);
+  link.EndBusy();
   dlg::MessageBox(this, disconnected != 0 ? QStringLiteral(" Disconnect Success ")
                                           : QStringLiteral(" Disconnect Fail "));
 }

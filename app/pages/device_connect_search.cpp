@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "at_exchange.h"
-#include "busy_cursor.h"
 #include "comwire.h"
 #include "connect_steps.h"
 #include "device_connect_dlg.h"
@@ -31,12 +30,8 @@ void CDeviceConnectDlg::OnSearchDevices() {
   const char saved_atq = CurrentSettings.ATQ;
   const ModuleSettings snapshot = CurrentSettings;
   inquiry.ShowBusy();
-  dlg::SyncBusyCursors();
 
-  const auto stop = [&inquiry] {
-    inquiry.EndBusy();
-    dlg::SyncBusyCursors();
-  };
+  const auto stop = [&inquiry] { inquiry.EndBusy(); };
   switch (PrepareInquiry(scope, saved_atq, snapshot)) {
     case InquiryCheck::kReady:
       break;

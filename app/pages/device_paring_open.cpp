@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "busy_cursor.h"
 #include "combo_list.h"
 #include "comwire.h"
 #include "device_paring_dlg.h"

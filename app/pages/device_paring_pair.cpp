@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <cstring>
 
-#include "busy_cursor.h"
 #include "device_paring_dlg.h"
 #include "message_box.h"
 
@@ -33,7 +32,6 @@ void CDeviceParingDlg::OnParing() {
 
   RunningOperation paring(session_, Operation::kParing, this);
   paring.ShowBusy();
-  dlg::SyncBusyCursors();
   EnterParingState(ParingState::kRunning);
   const PairLines lines{ReadGroupLine(GroupOf(PairSide::kMaster)), ReadGroupLine(GroupOf(PairSide::kSlave))};
   const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, scope);
@@ -42,6 +40,5 @@ void CDeviceParingDlg::OnParing() {
   // A module whose port went away meanwhile has closed its group.
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
   paring.End();
-  dlg::SyncBusyCursors();
   dlg::MessageBox(this, QLatin1String(paired != 0 ? "Paring Success" : "Paring Fail"));
 }

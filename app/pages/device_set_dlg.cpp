@@ -7,7 +7,6 @@
 
 #include "advanced_dlg.h"
 #include "bitmap_button.h"
-#include "busy_cursor.h"
 #include "control_states.h"
 #include "device_set_internal.h"
 #include "message_box.h"
@@ -157,7 +156,6 @@ void CDeviceSetDlg::EnterRunningState(State running) {
   WaitNotice()->show();
   SetSequenceStepHook(&CMessageDlg::OnSequenceStep, m_waitDialog);
   EnterState(running);
-  dlg::SyncBusyCursors();
 }
 
 void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* message) {
@@ -167,7 +165,6 @@ void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* m
   SetSequenceStepHook(nullptr, nullptr);
   WaitNotice()->End();
   operation.EndBusy();
-  dlg::SyncBusyCursors();
   dlg::MessageBox(this, QString::fromLatin1(message));
 }
 

@@ -110,6 +110,7 @@ CPortPage::CPortPage(Session& session, const dlg::DialogTemplate& tmpl, QWidget*
     : dlg::Dialog(tmpl, parent), session_(session), ids_(ids), open_error_(QString::fromUtf8(open_error)) {
   SwallowEscapeEnter(true);
   dlg::WatchBusyCursor(this, [this] { return session_.BusyFlag != 0; });
+  session_.BusyChanged = &dlg::SyncBusyCursors;
   OnSelChange(ids_.com, [this] { OnPortSelChange(); });
   OnSelChange(ids_.baud, [this] { OnBaudSelChange(); });
   OnSelChange(ids_.parity, [this] { OnParitySelChange(); });

@@ -52,7 +52,7 @@ bool Session::ScopesRunning() const { return Scopes.depth != 0 || Scopes.refused
 void Session::EndRunningOperation() {
   ++CancelCount;
   if (ScopesRunning()) VatroBT_CmdCancel();
-  BusyFlag = 0;
+  SetBusy(false);
   gComClose();
   PortClosed();
 }

@@ -8,6 +8,12 @@ bool Session::Runs(Operation kind, const void* starter) const {
   return OperationRunning() && Running.kind == kind && Running.starter == starter;
 }
 
+void Session::SetBusy(bool busy) {
+  if ((BusyFlag != 0) == busy) return;
+  BusyFlag = busy ? 1 : 0;
+  if (BusyChanged != nullptr) BusyChanged();
+}
+
 RunningOperation::RunningOperation(Session& session, Operation kind, const void* starter)
     : session_(session) {
   if (session_.OperationRunning()) return;
@@ -21,13 +27,13 @@ RunningOperation::~RunningOperation() { End(); }
 void RunningOperation::ShowBusy() {
   if (!started_) return;
   busy_ = true;
-  session_.BusyFlag = 1;
+  session_.SetBusy(true);
 }
 
 void RunningOperation::EndBusy() {
   if (!busy_) return;
   busy_ = false;
-  session_.BusyFlag = 0;
+  session_.SetBusy(false);
 }
 
 void RunningOperation::End() {

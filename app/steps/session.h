@@ -64,7 +64,10 @@ struct Session {
   int32_t SelectedBaudIndex = kDefaultBaudIndex;  // position in the baud list
   uint32_t PortOpenFlag = 0;        // the active page's port is open
   uint32_t SecondPortOpenFlag = 0;  // the pairing page's second module is open
-  uint8_t BusyFlag = 0;             // a long sequence runs: wait cursor
+  uint8_t BusyFlag = 0;             // a long sequence runs: wait cursor (SetBusy)
+  // Told each time BusyFlag changes, so that the window's wait cursors
+  // follow it; none without a window.
+  void (*BusyChanged)() = nullptr;
   // The running operation (RunningOperation keeps it); kNone when none.
   OperationRecord Running{Operation::kNone, nullptr, 0};
   // How often the running operation was ended (EndRunningOperation), and
@@ -100,6 +103,8 @@ struct Session {
   // ended, or its CancelWait came while another scope ran above it).
   void EndDueWaits();
   bool ScopesRunning() const;
+  // Raises or drops BusyFlag and tells BusyChanged.
+  void SetBusy(bool busy);
 
   // The port flags after the library port closed: the page's, the pairing
   // page's second module's and the settings page's copy.
