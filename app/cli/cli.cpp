@@ -19,7 +19,9 @@
 #include "line_options.h"
 #include "module_settings.h"
 #include "module_steps.h"
+#include "open_failure.h"
 #include "paring_steps.h"
+#include "port_open_flow.h"
 #include "running_operation.h"
 #include "session.h"
 #include "portmap.h"
@@ -267,10 +269,12 @@ class Run {
             " line settings (is the module on, and are its command responses on?)");
         return kExitNoAnswer;
       case LineSearchResult::kPortError: {
-        gComOpenError why{};
-        gComLastOpenError(&why);
-        Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-        return kExitPort;
+        // The search's own open failed (or its port went away): comwire
+        // holds the reason.
+        OpenFailure failure{};
+        std::snprintf(failure.port, sizeof failure.port, "%s", com.c_str());
+        gComLastOpenError(&failure.error);
+        return PortFailure(com, failure);
       }
       case LineSearchResult::kFound:
       case LineSearchResult::kCancelled:
@@ -280,46 +284,46 @@ class Run {
     return kExitNoAnswer;
   }
 
-  // Opens `com` at the chosen line as the settings page's Port Open does.
+  // A port that did not open: why, in the pages' words. kExitPort.
+  int PortFailure(const std::string& com, const OpenFailure& failure) {
+    char why[512];
+    DescribeOpenFailure(failure, why, sizeof why);
+    Say(com + ": " + kCannotOpenPortText + ": " + why);
+    return kExitPort;
+  }
+
+  // Opens `com` at the chosen line as the pages' Port Open does.
   // kExitOk, or the failure after its message.
   int Open(const std::string& com) {
     session_.PortSelection = args_.line;
     if (const int code = ChooseLine(com, session_.PortSelection); code != kExitOk) return code;
     std::snprintf(session_.PortSelection.portName, sizeof session_.PortSelection.portName, "%s", com.c_str());
-    if (OpenLine(session_.LastOpen, session_.PortSelection) == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-      return kExitPort;
-    }
-    session_.PortOpenFlag = 1;
-    session_.OpenedPortSettings.selection = session_.PortSelection;
-    session_.OpenedPortSettings.openFlag = 1;
+    OpenFailure failure{};
+    if (OpenSessionPort(session_, failure) == 0) return PortFailure(com, failure);
     return kExitOk;
   }
   void Close() {
     gComClose();
-    session_.PortOpenFlag = 0;
-    session_.OpenedPortSettings.openFlag = 0;
+    session_.PortClosed();
   }
 
   // Why the last exchange failed: silence, or a reply that was ERROR or made
   // no sense (its message has been printed).
-  static int ExchangeFailure() { return AtResponseLength == 0 ? kExitNoAnswer : kExitModuleError; }
+  int ExchangeFailure() const { return session_.Buffers.AtResponseLength == 0 ? kExitNoAnswer : kExitModuleError; }
 
-  // Open and read, as Port Open: CurrentSettings and ConfirmedSettings hold
-  // what the module reported.
+  // The read after the open, as Port Open: CurrentSettings and
+  // ConfirmedSettings hold what the module reported. On failure the port is
+  // closed and the retry message said.
+  int ReadOpened(ModuleRead what) {
+    if (ReadAfterPortOpen(session_, what, PageVisit()) != 0) return kExitOk;
+    const int code = ExchangeFailure();
+    ui_.ShowMessage(kRetryPortOpenMessage, MessageIcon::None, "");
+    Close();
+    return code;
+  }
   int OpenAndRead(const std::string& com) {
     if (const int code = Open(com); code != kExitOk) return code;
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    if (ReadModuleSettings() == 0) {
-      const int code = ExchangeFailure();
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      Close();
-      return code;
-    }
-    session_.ConfirmedSettings = CurrentSettings;
-    return kExitOk;
+    return ReadOpened(ModuleRead::kSettings);
   }
 
   int Ports() {
@@ -343,9 +347,9 @@ class Run {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
     Close();
     if (args_.json) {
-      PrintJson(CurrentSettings);
+      PrintJson(session_.CurrentSettings);
     } else {
-      WriteSettingsEntries(out_, CurrentSettings);
+      WriteSettingsEntries(out_, session_.CurrentSettings);
     }
     return kExitOk;
   }
@@ -490,14 +494,7 @@ class Run {
     if (const int code = Open(com); code != kExitOk) return code;
     report.line = LineOptions(session_.PortSelection);
     // The dump alone: the address is never written, so "ATB?" is not asked.
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    if (Exchange("ATI", "1") == 0) {
-      const int code = ExchangeFailure();
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      Close();
-      return code;
-    }
-    session_.ConfirmedSettings = CurrentSettings;
+    if (const int code = ReadOpened(ModuleRead::kDumpOnly); code != kExitOk) return code;
 
     ModuleSettings w = session_.ConfirmedSettings;
     for (const NewValue& v : values) {
@@ -544,7 +541,7 @@ class Run {
     SettingKeys acknowledged;
     const int done = RunSaveSettingSteps(session_, w, line, visit, send, &acknowledged);
     save.End();
-    CurrentSettings = session_.ConfirmedSettings;
+    session_.CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
     const PortLineSettings now = session_.OpenedPortSettings.selection;
@@ -570,13 +567,13 @@ class Run {
 
   int FactoryReset() {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
-    ModuleSettings w = CurrentSettings;
+    ModuleSettings w = session_.CurrentSettings;
     RunningOperation reset(session_, Operation::kFactoryReset, this);
     reset.ShowBusy();
     const PageVisit visit;
     const int done = RunFactoryResetSteps(session_, w, visit);
     reset.End();
-    CurrentSettings = session_.ConfirmedSettings = w;
+    session_.CurrentSettings = session_.ConfirmedSettings = w;
     const int code = done != 0                                ? kExitOk
                      : session_.OpenedPortSettings.openFlag == 0 ? kExitPort
                                                                  : ExchangeFailure();
@@ -599,8 +596,8 @@ class Run {
       return Usage("one AT command, without line ends or other control characters");
     }
     if (const int code = Open(args_.words[1]); code != kExitOk) return code;
-    const int answered = SendAtCommand(command.c_str(), "");
-    std::string reply(AtResponseText(), std::size_t(AtResponseLength));
+    const int answered = SendAtCommand(session_.Buffers, command.c_str(), "");
+    std::string reply(session_.Buffers.ResponseText(), std::size_t(session_.Buffers.AtResponseLength));
     Close();
     if (answered == 0) return kExitNoAnswer;
     std::string shown;
@@ -612,6 +609,7 @@ class Run {
   }
 
   int Pair();
+  int OpenPairGroup(PairSide side, const std::string& com, PortLineSettings& line, const PageVisit& visit);
 
   const Args& args_;
   std::FILE* out_;
@@ -633,58 +631,29 @@ int Run::Pair() {
   }
   const PageVisit visit;
   PortLineSettings lines[2] = {args_.line, args_.slave_line};
-  ModuleSettings records[2] = {};
-  uint32_t* const open_flags[2] = {&session_.PortOpenFlag, &session_.SecondPortOpenFlag};
   // Both lines are found before either module is opened: the finder takes
   // the one port the library holds.
   for (int s = 0; s < 2; ++s) {
     if (const int code = ChooseLine(coms[s], lines[s]); code != kExitOk) return code;
   }
   for (const PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
-    const int s = int(side);
-    PortLineSettings& line = lines[s];
-    std::snprintf(line.portName, sizeof line.portName, "%s", coms[s].c_str());
-    int opened = 0;
-    if (side == PairSide::kSlave) {
-      // The master's port gives way to the slave's.
-      opened = ReopenPort(session_, line, *open_flags[s], visit);
-    } else {
-      session_.PortSelection = line;  // the master group's line is the shared one
-      opened = OpenLine(session_.LastOpen, line);
-    }
-    if (opened == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(coms[s] + ": cannot open the port: " + gComOpenErrorText(why.reason));
-      return kExitPort;
-    }
-    *open_flags[s] = 1;
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    uint8_t flow_flags = line.flowFlags;
-    if (ReadPairModule(side, records[s], flow_flags, visit) == 0) {
-      const int code = ExchangeFailure();
-      gComClose();
-      session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      return code;
-    }
-    // The module's own flow control is its line from now on.
-    line.flowFlags = flow_flags;
-    if (side == PairSide::kMaster) session_.PortSelection.flowFlags = flow_flags;
+    if (const int code = OpenPairGroup(side, coms[int(side)], lines[int(side)], visit); code != kExitOk) return code;
   }
 
   RunningOperation paring(session_, Operation::kParing, this);
   paring.ShowBusy();
-  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], visit);
+  OpenFailure failure{};
+  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, session_.MasterSettings,
+                                     session_.SlaveSettings, visit, &failure);
   paring.End();
   int code = kExitOk;
   if (paired == 0) {
     // A reopen that failed leaves no port; the exchange after it has spoken
     // of silence.
     if (gComStatus() == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(std::string("cannot open the port again: ") + gComOpenErrorText(why.reason));
+      char why[512];
+      DescribeOpenFailure(failure, why, sizeof why);
+      Say(std::string(kCannotOpenPortText) + " again: " + why);
       code = kExitPort;
     } else {
       // Told by the failed exchange's message: a silent module's closing
@@ -692,15 +661,34 @@ int Run::Pair() {
       code = ui_.Last().find(kNoReplyText) != std::string::npos ? kExitNoAnswer : kExitModuleError;
     }
   }
-  gComClose();
-  session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
+  Close();
   ui_.ShowMessage(paired != 0 ? "Paring Success" : "Paring Fail", MessageIcon::None, "");
   if (paired != 0) {
     const auto address = [](const ModuleSettings& r) { return std::string(r.ATB, strnlen(r.ATB, kPairAddressChars)); };
-    Say(coms[0] + " (master, " + address(records[0]) + ") and " + coms[1] + " (slave, " + address(records[1]) +
-        ") are bonded to each other");
+    Say(coms[0] + " (master, " + address(session_.MasterSettings) + ") and " + coms[1] + " (slave, " +
+        address(session_.SlaveSettings) + ") are bonded to each other");
   }
   return code;
+}
+
+// One group's Port Open on the pairing page: the slave's takes the port from
+// the master's module. The module's own flow control is its line afterwards.
+int Run::OpenPairGroup(PairSide side, const std::string& com, PortLineSettings& line, const PageVisit& visit) {
+  std::snprintf(line.portName, sizeof line.portName, "%s", com.c_str());
+  const bool master = side == PairSide::kMaster;
+  if (master) session_.PortSelection = line;  // the master group's line is the shared one
+  uint32_t& open_flag = master ? session_.PortOpenFlag : session_.SecondPortOpenFlag;
+  OpenFailure failure{};
+  if (OpenPairGroupPort(session_, line, !master, open_flag, visit, failure) == 0) return PortFailure(com, failure);
+  if (ReadPairGroup(session_, side, line, visit) == 0) {
+    const int code = ExchangeFailure();
+    CloseFailedGroup(open_flag, visit);
+    Close();
+    ui_.ShowMessage(kRetryPortOpenMessage, MessageIcon::None, "");
+    return code;
+  }
+  if (master) session_.PortSelection.flowFlags = line.flowFlags;
+  return kExitOk;
 }
 
 }  // namespace
@@ -716,7 +704,6 @@ int RunCli(int argc, char** argv, std::FILE* out, std::FILE* err) {
                  args.error.empty() ? "no command" : args.error.c_str(), kProgram);
     return kExitUsage;
   }
-  std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
   Run run(args, out, err);
   return run.Dispatch();
 }

@@ -35,7 +35,7 @@ void CDeviceConnectDlg::OnConnect() {
   }
   RunningOperation link(session_, Connected == 0 ? Operation::kConnect : Operation::kDisconnect, this);
   const PageVisit visit;
-  const char saved_atq = CurrentSettings.ATQ;
+  const char saved_atq = session_.CurrentSettings.ATQ;
   link.ShowBusy();
   dlg::SyncBusyCursors();
   if (Connected == 0) {
@@ -46,7 +46,7 @@ void CDeviceConnectDlg::OnConnect() {
 }
 
 void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const PageVisit& visit) {
-  const int connected = ConnectToDevice(number, saved_atq);
+  const int connected = ConnectToDevice(session_.Buffers, number, saved_atq);
   if (visit.Left()) return EndBusy(link);
   if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
@@ -60,7 +60,7 @@ void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_a
 }
 
 void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const PageVisit& visit) {
-  const int disconnected = DisconnectFromDevice(visit, saved_atq);
+  const int disconnected = DisconnectFromDevice(session_.Buffers, session_.CurrentSettings, visit, saved_atq);
   if (visit.Left()) return EndBusy(link);
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.

@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "module_settings.h"
 #include "pauses.h"
+#include "port_open_flow.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
   if (Busy()) return;
@@ -29,8 +30,10 @@ void CDeviceConnectDlg::OnPortOpen() {
   const PageVisit visit;
   EnterState(State::kOpening);
 
-  if (PrepareMasterModule(visit) == 0 || visit.Left()) return FailOpen(visit);
-  const uint8_t wanted = ModuleFlowFlags();
+  if (PrepareMasterModule(session_.Buffers, session_.CurrentSettings, visit) == 0 || visit.Left()) {
+    return FailOpen(visit);
+  }
+  const uint8_t wanted = ModuleFlowFlags(session_.CurrentSettings);
   if (session_.PortSelection.flowFlags != wanted) {
     CheckFlowRadios(*this, ids_, wanted);
     session_.PortSelection.flowFlags = wanted;
@@ -38,7 +41,7 @@ void CDeviceConnectDlg::OnPortOpen() {
   }
   // The module's port went away in the last pause: it was not opened.
   if (session_.PortOpenFlag == 0) return FailOpen(visit);
-  session_.ConfirmedSettings = CurrentSettings;
+  session_.ConfirmedSettings = session_.CurrentSettings;
   EnterState(State::kOpen);
   Push();
 }
@@ -51,5 +54,5 @@ void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
   session_.PortOpenFlag = 0;
   EnterState(State::kClosed);
   Push();
-  dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
+  dlg::MessageBox(this, QString::fromLatin1(kRetryPortOpenMessage));
 }

@@ -28,8 +28,8 @@ void CDeviceConnectDlg::OnSearchDevices() {
   if (!inquiry.Started()) return;
   const PageVisit visit;
   ClearDeviceList();
-  const char saved_atq = CurrentSettings.ATQ;
-  const ModuleSettings snapshot = CurrentSettings;
+  const char saved_atq = session_.CurrentSettings.ATQ;
+  const ModuleSettings snapshot = session_.CurrentSettings;
   inquiry.ShowBusy();
   dlg::SyncBusyCursors();
 
@@ -37,7 +37,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
     inquiry.EndBusy();
     dlg::SyncBusyCursors();
   };
-  switch (PrepareInquiry(visit, saved_atq, snapshot)) {
+  switch (PrepareInquiry(session_.Buffers, visit, saved_atq, snapshot, session_.CurrentSettings)) {
     case InquiryCheck::kReady:
       break;
     case InquiryCheck::kNotMaster:
@@ -62,7 +62,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
     AppendDeviceLine(QString::fromStdString(DecodeDeviceText(line.data(), line.size())));
   };
   hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
-  const InquiryEnd end = RunInquiry(visit, hooks);
+  const InquiryEnd end = RunInquiry(session_.Buffers, visit, hooks);
   m_inquiryLimit->stop();
   m_inquiryVisit = nullptr;
   Searching = 0;
@@ -71,9 +71,9 @@ void CDeviceConnectDlg::OnSearchDevices() {
   if (ClosedUnderneath()) return stop();
 
   const char* message = " Device Searching Complete ";
-  if (end == InquiryEnd::kCancelled) message = CancelInquiry();
+  if (end == InquiryEnd::kCancelled) message = CancelInquiry(session_.Buffers);
   if (visit.Left()) return stop();
-  if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
+  if (saved_atq == '1') Exchange(session_.Buffers, "ATQ", "1");  // its outcome does not change the message
   if (visit.Left()) return stop();
   if (ClosedUnderneath()) return stop();
   EnterState(State::kSearched);

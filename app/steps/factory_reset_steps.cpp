@@ -44,8 +44,8 @@ int FollowFactoryLine(Session& session, const PageVisit& visit) {
 
 int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& visit) {
   SequenceSteps steps(6);
-  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn();
-  if (Exchange("ATZ", "0") == 0) return 0;
+  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn(session.Buffers);
+  if (Exchange(session.Buffers, "ATZ", "0") == 0) return 0;
   TakeFactoryValues(w);
   if (PauseOnPage(visit, kSettlePauseMs) == 0) return 0;  // the module restarts at its factory line
 
@@ -57,20 +57,20 @@ int RunFactoryResetSteps(Session& session, ModuleSettings& w, const PageVisit& v
   line.flowFlags = kFlowHandshake;
   if (FollowFactoryLine(session, visit) == 0) return 0;
 
-  if (Exchange("ATL", "5") == 0) return 0;
+  if (Exchange(session.Buffers, "ATL", "5") == 0) return 0;
   line.baudRate = 115200;
   w.ATL = '5';
   if (PauseOnPage(visit, kLineFollowPauseMs) == 0 || FollowFactoryLine(session, visit) == 0) return 0;
 
-  if (Exchange("ATR", "0") == 0) return 0;
+  if (Exchange(session.Buffers, "ATR", "0") == 0) return 0;
   w.ATR = '0';
   if (PauseOnPage(visit, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
-  if (Exchange("ATN", "=VATROHOST2") == 0) return 0;
+  if (Exchange(session.Buffers, "ATN", "=VATROHOST2") == 0) return 0;
   std::memset(w.ATN, 0, sizeof w.ATN);
   std::strcpy(w.ATN, "VATROHOST2");
-  if (visit.Left() || Exchange("ATX", "0") == 0) return 0;
+  if (visit.Left() || Exchange(session.Buffers, "ATX", "0") == 0) return 0;
   w.ATX = '0';
-  if (visit.Left() || Exchange("ATQ", "1") == 0) return 0;
+  if (visit.Left() || Exchange(session.Buffers, "ATQ", "1") == 0) return 0;
   w.ATQ = '1';
   return 1;
 }
