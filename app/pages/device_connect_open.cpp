@@ -1,14 +1,12 @@
 // Port Open and Close on the Device Connection page: the module is put into
 // the master role with auto-connect off, and the line follows the module's
 // own flow control.
-#include "at_exchange.h"
 #include "bitmap_button.h"
 #include "comwire.h"
 #include "connect_steps.h"
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
-#include "pauses.h"
 #include "port_open_flow.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
@@ -49,9 +47,7 @@ void CDeviceConnectDlg::OnPortOpen() {
 void CDeviceConnectDlg::FailOpen(const PageVisit& visit) {
   // A page the user left has been closed by the main window already.
   if (visit.Left()) return;
-  gComClose();
-  DelayWithMessages(kPortSwitchPauseMs);
-  session_.PortOpenFlag = 0;
+  CloseAfterFailedRead(session_);
   EnterState(State::kClosed);
   Push();
   dlg::MessageBox(this, QString::fromLatin1(kRetryPortOpenMessage));

@@ -12,7 +12,6 @@
 #include "device_paring_dlg.h"
 #include "message_box.h"
 #include "open_failure.h"
-#include "pauses.h"
 #include "port_open_flow.h"
 
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }

@@ -19,13 +19,17 @@ int ReadAfterPortOpen(Session& session, ModuleRead what, const PageVisit& visit)
   // A page the user left has been closed by the main window already.
   if (visit.Left()) return 0;
   if (read == 0) {
-    gComClose();
-    DelayWithMessages(kPortSwitchPauseMs);
-    session.PortOpenFlag = 0;
+    CloseAfterFailedRead(session);
     return 0;
   }
   session.ConfirmedSettings = session.CurrentSettings;
   return 1;
+}
+
+void CloseAfterFailedRead(Session& session) {
+  gComClose();
+  DelayWithMessages(kPortSwitchPauseMs);
+  session.PortOpenFlag = 0;
 }
 
 int OpenPairGroupPort(Session& session, const PortLineSettings& line, bool other_open, uint32_t& open_flag,

@@ -35,6 +35,10 @@ enum class ModuleRead {
 // left (`visit`).
 int ReadAfterPortOpen(Session& session, ModuleRead what, const PageVisit& visit);
 
+// The failure path of a read after Port Open: the port closes, 200 ms pass
+// (the window keeps running) and PortOpenFlag is cleared.
+void CloseAfterFailedRead(Session& session);
+
 // The pairing page's record of `side`'s module: MasterSettings or
 // SlaveSettings.
 inline ModuleSettings& PairRecord(Session& session, PairSide side) {
