@@ -251,7 +251,8 @@ class Run {
   int ChooseLine(const std::string& com, PortLineSettings& line) {
     if (!args_.line_auto) return kExitOk;
     PortLineSettings found{};
-    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
+    OpenFailure failure{};
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found, nullptr, nullptr, &failure);
     if (result == LineSearchResult::kFound) {
       Say(com + " answers at " + LineText(found) + " (" + LineOptions(found) + ")");
       line.baudRate = found.baudRate;
@@ -260,22 +261,16 @@ class Run {
       line.flowFlags = found.flowFlags;
       return kExitOk;
     }
-    return LineSearchFailure(com, result);
+    return LineSearchFailure(com, result, failure);
   }
-  int LineSearchFailure(const std::string& com, LineSearchResult result) {
+  int LineSearchFailure(const std::string& com, LineSearchResult result, const OpenFailure& failure) {
     switch (result) {
       case LineSearchResult::kNothingAnswered:
         Say(com + ": nothing answered at any of the " + std::to_string(kLineCandidateCount) +
             " line settings (is the module on, and are its command responses on?)");
         return kExitNoAnswer;
-      case LineSearchResult::kPortError: {
-        // The search's own open failed (or its port went away): comwire
-        // holds the reason.
-        OpenFailure failure{};
-        std::snprintf(failure.port, sizeof failure.port, "%s", com.c_str());
-        gComLastOpenError(&failure.error);
+      case LineSearchResult::kPortError:
         return PortFailure(com, failure);
-      }
       case LineSearchResult::kFound:
       case LineSearchResult::kCancelled:
         break;
@@ -288,6 +283,8 @@ class Run {
   int PortFailure(const std::string& com, const OpenFailure& failure) {
     char why[512];
     DescribeOpenFailure(failure, why, sizeof why);
+    // A port that went away during the line search leaves no failed open.
+    if (why[0] == '\0') std::snprintf(why, sizeof why, "the device went away");
     Say(com + ": " + kCannotOpenPortText + ": " + why);
     return kExitPort;
   }
@@ -336,8 +333,9 @@ class Run {
   int FindLine() {
     const std::string& com = args_.words[1];
     PortLineSettings found{};
-    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
-    if (result != LineSearchResult::kFound) return LineSearchFailure(com, result);
+    OpenFailure failure{};
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found, nullptr, nullptr, &failure);
+    if (result != LineSearchResult::kFound) return LineSearchFailure(com, result, failure);
     Say(com + " answers at " + LineText(found));
     std::fprintf(out_, "%s\n", LineOptions(found).c_str());
     return kExitOk;
@@ -653,7 +651,8 @@ int Run::Pair() {
     if (gComStatus() == 0) {
       char why[512];
       DescribeOpenFailure(failure, why, sizeof why);
-      Say(std::string(kCannotOpenPortText) + " again: " + why);
+      // A port that went away during an exchange leaves no failed open.
+      Say(std::string(kCannotOpenPortText) + " again" + (why[0] != '\0' ? std::string(": ") + why : ""));
       code = kExitPort;
     } else {
       // Told by the failed exchange's message: a silent module's closing

@@ -106,7 +106,7 @@ const LineCandidates& LineSearchOrder() {
 }
 
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, LineTryHook hook,
-                                 void* context) {
+                                 void* context, OpenFailure* failure) {
   g_cancelled.store(false);
   LineSearchResult result = LineSearchResult::kNothingAnswered;
   OpenAttempt attempt{};  // the search's own opens: no page's record
@@ -119,7 +119,7 @@ LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, L
         result = LineSearchResult::kCancelled;
         break;
       }
-      if (OpenLine(attempt, line) == 0) {
+      if (OpenLine(attempt, line, failure) == 0) {
         result = LineSearchResult::kPortError;
         break;
       }

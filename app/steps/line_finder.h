@@ -40,7 +40,7 @@ const LineCandidates& LineSearchOrder();
 enum class LineSearchResult {
   kFound,            // *found holds the line that answered OK
   kNothingAnswered,  // every line was tried, none answered OK
-  kPortError,        // the port could not be opened (gComLastOpenError tells why)
+  kPortError,        // the port could not be opened, or went away during a try
   kCancelled,        // CancelLineSearch, or the progress hook said stop
 };
 
@@ -50,10 +50,13 @@ enum class LineSearchResult {
 using LineTryHook = bool (*)(void* context, int index, int total, const PortLineSettings& line);
 
 // Searches the line of the module at `com_name` ("COM5"). On kFound, *found
-// holds the line (with the port name). The port is closed on return; the
-// caller starts the search with no port of its own open.
+// holds the line (with the port name); on kPortError *failure, when given,
+// says why an open failed (nothing to say when the port went away during a
+// try). The port is closed on return; the caller starts the search with no
+// port of its own open.
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found,
-                                LineTryHook hook = nullptr, void* context = nullptr);
+                                LineTryHook hook = nullptr, void* context = nullptr,
+                                OpenFailure* failure = nullptr);
 
 // Stops a running search at once: the current wait ends and no further line
 // is tried. Any thread. A search started later is not affected.
