@@ -138,7 +138,8 @@ void ParingReference(benchmark::State& state) {
       state,
       [](Bench&) {
         DelayWithMessages(kPausesMs);
-        for (int i = 0; i < kReplies; ++i) SendAtCommand("ATE", "?");
+        AtBuffers at{};
+        for (int i = 0; i < kReplies; ++i) SendAtCommand(at, "ATE", "?");
         ShowMessageBox("Paring Success");
       },
       true);

@@ -162,7 +162,8 @@ void Measure(benchmark::State& state, const Sequence& seq, Run run, double& refe
 // The reference: the same waits with nothing else (queries the module
 // answers at once, then one delay for all the pauses).
 void Reference(Bench&, const Sequence& seq) {
-  for (int i = 0; i < seq.replies; ++i) SendAtCommand("ATE", "?");
+  AtBuffers at{};
+  for (int i = 0; i < seq.replies; ++i) SendAtCommand(at, "ATE", "?");
   DelayWithMessages(seq.pauses_ms);
 }
 

@@ -110,13 +110,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   OpenAttempt attempt{};  // the soak's opens
+  AtBuffers at{};         // and its exchanges
 
   // Warm up: the first open and exchange set up what lives for the run
   // (thread stacks, allocator arenas).
   int failures = 0;
   for (int i = 0; i < 5; ++i) failures += Cycle(attempt) ? 0 : 1;
   if (OpenModulePort(attempt)) {
-    for (int i = 0; i < 20; ++i) failures += Exchange("ATB", "?") == 1 ? 0 : 1;
+    for (int i = 0; i < 20; ++i) failures += Exchange(at, "ATB", "?") == 1 ? 0 : 1;
   }
   gComClose();
   const Usage before = Measure();
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   for (long i = 0; i < cycles; ++i) failures += Cycle(attempt) ? 0 : 1;
   const Usage after_cycles = Measure();
   if (!OpenModulePort(attempt)) return 2;
-  for (long i = 0; i < exchanges; ++i) failures += Exchange("ATB", "?") == 1 ? 0 : 1;
+  for (long i = 0; i < exchanges; ++i) failures += Exchange(at, "ATB", "?") == 1 ? 0 : 1;
   gComClose();
   const Usage after = Measure();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

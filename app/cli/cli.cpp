@@ -20,7 +20,9 @@
 #include "line_options.h"
 #include "module_settings.h"
 #include "module_steps.h"
+#include "open_failure.h"
 #include "paring_steps.h"
+#include "port_open_flow.h"
 #include "running_operation.h"
 #include "session.h"
 #include "portmap.h"
@@ -246,7 +248,8 @@ class Run {
   int ChooseLine(const std::string& com, PortLineSettings& line) {
     if (!args_.line_auto) return kExitOk;
     PortLineSettings found{};
-    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
+    OpenFailure failure{};
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found, nullptr, nullptr, &failure);
     if (result == LineSearchResult::kFound) {
       Say(com + " answers at " + LineText(found) + " (" + LineOptions(found) + ")");
       line.baudRate = found.baudRate;
@@ -255,20 +258,16 @@ class Run {
       line.flowFlags = found.flowFlags;
       return kExitOk;
     }
-    return LineSearchFailure(com, result);
+    return LineSearchFailure(com, result, failure);
   }
-  int LineSearchFailure(const std::string& com, LineSearchResult result) {
+  int LineSearchFailure(const std::string& com, LineSearchResult result, const OpenFailure& failure) {
     switch (result) {
       case LineSearchResult::kNothingAnswered:
         Say(com + ": nothing answered at any of the " + std::to_string(kLineCandidateCount) +
             " line settings (is the module on, and are its command responses on?)");
         return kExitNoAnswer;
-      case LineSearchResult::kPortError: {
-        gComOpenError why{};
-        gComLastOpenError(&why);
-        Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-        return kExitPort;
-      }
+      case LineSearchResult::kPortError:
+        return PortFailure(com, failure);
       case LineSearchResult::kFound:
       case LineSearchResult::kCancelled:
         break;
@@ -277,46 +276,48 @@ class Run {
     return kExitNoAnswer;
   }
 
-  // Opens `com` at the chosen line as the settings page's Port Open does.
+  // A port that did not open: why, in the pages' words. kExitPort.
+  int PortFailure(const std::string& com, const OpenFailure& failure) {
+    char why[512];
+    DescribeOpenFailure(failure, why, sizeof why);
+    // A port that went away during the line search leaves no failed open.
+    if (why[0] == '\0') std::snprintf(why, sizeof why, "the device went away");
+    Say(com + ": " + kCannotOpenPortText + ": " + why);
+    return kExitPort;
+  }
+
+  // Opens `com` at the chosen line as the pages' Port Open does.
   // kExitOk, or the failure after its message.
   int Open(const std::string& com) {
     session_.PortSelection = args_.line;
     if (const int code = ChooseLine(com, session_.PortSelection); code != kExitOk) return code;
     std::snprintf(session_.PortSelection.portName, sizeof session_.PortSelection.portName, "%s", com.c_str());
-    if (OpenLine(session_.LastOpen, session_.PortSelection) == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(com + ": cannot open the port: " + gComOpenErrorText(why.reason));
-      return kExitPort;
-    }
-    session_.PortOpenFlag = 1;
-    session_.OpenedPortSettings.selection = session_.PortSelection;
-    session_.OpenedPortSettings.openFlag = 1;
+    OpenFailure failure{};
+    if (OpenSessionPort(session_, failure) == 0) return PortFailure(com, failure);
     return kExitOk;
   }
   void Close() {
     gComClose();
-    session_.PortOpenFlag = 0;
-    session_.OpenedPortSettings.openFlag = 0;
+    session_.PortClosed();
   }
 
   // Why the last exchange failed: silence, or a reply that was ERROR or made
   // no sense (its message has been printed).
-  static int ExchangeFailure() { return AtResponseLength == 0 ? kExitNoAnswer : kExitModuleError; }
+  int ExchangeFailure() const { return session_.Buffers.AtResponseLength == 0 ? kExitNoAnswer : kExitModuleError; }
 
-  // Open and read, as Port Open: CurrentSettings and ConfirmedSettings hold
-  // what the module reported.
+  // The read after the open, as Port Open: CurrentSettings and
+  // ConfirmedSettings hold what the module reported. On failure the port is
+  // closed and the retry message said.
+  int ReadOpened(ModuleRead what) {
+    if (ReadAfterPortOpen(session_, what, CancelScope(session_)) != 0) return kExitOk;
+    const int code = ExchangeFailure();
+    ui_.ShowMessage(kRetryPortOpenMessage, MessageIcon::None, "");
+    Close();
+    return code;
+  }
   int OpenAndRead(const std::string& com) {
     if (const int code = Open(com); code != kExitOk) return code;
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    if (ReadModuleSettings() == 0) {
-      const int code = ExchangeFailure();
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      Close();
-      return code;
-    }
-    session_.ConfirmedSettings = CurrentSettings;
-    return kExitOk;
+    return ReadOpened(ModuleRead::kSettings);
   }
 
   int Ports() {
@@ -329,8 +330,9 @@ class Run {
   int FindLine() {
     const std::string& com = args_.words[1];
     PortLineSettings found{};
-    const LineSearchResult result = FindModuleLine(com.c_str(), &found);
-    if (result != LineSearchResult::kFound) return LineSearchFailure(com, result);
+    OpenFailure failure{};
+    const LineSearchResult result = FindModuleLine(com.c_str(), &found, nullptr, nullptr, &failure);
+    if (result != LineSearchResult::kFound) return LineSearchFailure(com, result, failure);
     Say(com + " answers at " + LineText(found));
     std::fprintf(out_, "%s\n", LineOptions(found).c_str());
     return kExitOk;
@@ -340,9 +342,9 @@ class Run {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
     Close();
     if (args_.json) {
-      PrintJson(CurrentSettings);
+      PrintJson(session_.CurrentSettings);
     } else {
-      WriteSettingsEntries(out_, CurrentSettings);
+      WriteSettingsEntries(out_, session_.CurrentSettings);
     }
     return kExitOk;
   }
@@ -487,14 +489,7 @@ class Run {
     if (const int code = Open(com); code != kExitOk) return code;
     report.line = LineOptions(session_.PortSelection);
     // The dump alone: the address is never written, so "ATB?" is not asked.
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    if (Exchange("ATI", "1") == 0) {
-      const int code = ExchangeFailure();
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      Close();
-      return code;
-    }
-    session_.ConfirmedSettings = CurrentSettings;
+    if (const int code = ReadOpened(ModuleRead::kDumpOnly); code != kExitOk) return code;
 
     ModuleSettings w = session_.ConfirmedSettings;
     for (const NewValue& v : values) {
@@ -541,7 +536,7 @@ class Run {
     SettingKeys acknowledged;
     const int done = RunSaveSettingSteps(session_, w, line, scope, send, &acknowledged);
     save.End();
-    CurrentSettings = session_.ConfirmedSettings;
+    session_.CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
     const int code = done != 0 ? kExitOk : port_failed ? kExitPort : ExchangeFailure();
     const PortLineSettings now = session_.OpenedPortSettings.selection;
@@ -567,13 +562,13 @@ class Run {
 
   int FactoryReset() {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
-    ModuleSettings w = CurrentSettings;
+    ModuleSettings w = session_.CurrentSettings;
     RunningOperation reset(session_, Operation::kFactoryReset, this);
     reset.ShowBusy();
     const CancelScope scope(session_);
     const int done = RunFactoryResetSteps(session_, w, scope);
     reset.End();
-    CurrentSettings = session_.ConfirmedSettings = w;
+    session_.CurrentSettings = session_.ConfirmedSettings = w;
     const int code = done != 0                                ? kExitOk
                      : session_.OpenedPortSettings.openFlag == 0 ? kExitPort
                                                                  : ExchangeFailure();
@@ -596,8 +591,8 @@ class Run {
       return Usage("one AT command, without line ends or other control characters");
     }
     if (const int code = Open(args_.words[1]); code != kExitOk) return code;
-    const int answered = SendAtCommand(command.c_str(), "");
-    std::string reply(AtResponseText(), std::size_t(AtResponseLength));
+    const int answered = SendAtCommand(session_.Buffers, command.c_str(), "");
+    std::string reply(session_.Buffers.ResponseText(), std::size_t(session_.Buffers.AtResponseLength));
     Close();
     if (answered == 0) return kExitNoAnswer;
     std::string shown;
@@ -609,6 +604,7 @@ class Run {
   }
 
   int Pair();
+  int OpenPairGroup(PairSide side, const std::string& com, PortLineSettings& line, const CancelScope& scope);
 
   const Args& args_;
   std::FILE* out_;
@@ -630,58 +626,30 @@ int Run::Pair() {
   }
   const CancelScope scope(session_);
   PortLineSettings lines[2] = {args_.line, args_.slave_line};
-  ModuleSettings records[2] = {};
-  uint32_t* const open_flags[2] = {&session_.PortOpenFlag, &session_.SecondPortOpenFlag};
   // Both lines are found before either module is opened: the finder takes
   // the one port the library holds.
   for (int s = 0; s < 2; ++s) {
     if (const int code = ChooseLine(coms[s], lines[s]); code != kExitOk) return code;
   }
   for (const PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
-    const int s = int(side);
-    PortLineSettings& line = lines[s];
-    std::snprintf(line.portName, sizeof line.portName, "%s", coms[s].c_str());
-    int opened = 0;
-    if (side == PairSide::kSlave) {
-      // The master's port gives way to the slave's.
-      opened = ReopenPort(session_, line, *open_flags[s], scope);
-    } else {
-      session_.PortSelection = line;  // the master group's line is the shared one
-      opened = OpenLine(session_.LastOpen, line);
-    }
-    if (opened == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(coms[s] + ": cannot open the port: " + gComOpenErrorText(why.reason));
-      return kExitPort;
-    }
-    *open_flags[s] = 1;
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    uint8_t flow_flags = line.flowFlags;
-    if (ReadPairModule(side, records[s], flow_flags, scope) == 0) {
-      const int code = ExchangeFailure();
-      gComClose();
-      session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
-      ui_.ShowMessage(" Please. Retry Port Open ", MessageIcon::None, "");
-      return code;
-    }
-    // The module's own flow control is its line from now on.
-    line.flowFlags = flow_flags;
-    if (side == PairSide::kMaster) session_.PortSelection.flowFlags = flow_flags;
+    if (const int code = OpenPairGroup(side, coms[int(side)], lines[int(side)], scope); code != kExitOk) return code;
   }
 
   RunningOperation paring(session_, Operation::kParing, this);
   paring.ShowBusy();
-  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, records[0], records[1], scope);
+  OpenFailure failure{};
+  const int paired = RunPairingSteps(session_, PairLines{lines[0], lines[1]}, session_.MasterSettings,
+                                     session_.SlaveSettings, scope, &failure);
   paring.End();
   int code = kExitOk;
   if (paired == 0) {
     // A reopen that failed leaves no port; the exchange after it has spoken
     // of silence.
     if (gComStatus() == 0) {
-      gComOpenError why{};
-      gComLastOpenError(&why);
-      Say(std::string("cannot open the port again: ") + gComOpenErrorText(why.reason));
+      char why[512];
+      DescribeOpenFailure(failure, why, sizeof why);
+      // A port that went away during an exchange leaves no failed open.
+      Say(std::string(kCannotOpenPortText) + " again" + (why[0] != '\0' ? std::string(": ") + why : ""));
       code = kExitPort;
     } else {
       // Told by the failed exchange's message: a silent module's closing
@@ -689,15 +657,34 @@ int Run::Pair() {
       code = ui_.Last().find(kNoReplyText) != std::string::npos ? kExitNoAnswer : kExitModuleError;
     }
   }
-  gComClose();
-  session_.PortOpenFlag = session_.SecondPortOpenFlag = 0;
+  Close();
   ui_.ShowMessage(paired != 0 ? "Paring Success" : "Paring Fail", MessageIcon::None, "");
   if (paired != 0) {
     const auto address = [](const ModuleSettings& r) { return std::string(r.ATB, strnlen(r.ATB, kPairAddressChars)); };
-    Say(coms[0] + " (master, " + address(records[0]) + ") and " + coms[1] + " (slave, " + address(records[1]) +
-        ") are bonded to each other");
+    Say(coms[0] + " (master, " + address(session_.MasterSettings) + ") and " + coms[1] + " (slave, " +
+        address(session_.SlaveSettings) + ") are bonded to each other");
   }
   return code;
+}
+
+// One group's Port Open on the pairing page: the slave's takes the port from
+// the master's module. The module's own flow control is its line afterwards.
+int Run::OpenPairGroup(PairSide side, const std::string& com, PortLineSettings& line, const CancelScope& scope) {
+  std::snprintf(line.portName, sizeof line.portName, "%s", com.c_str());
+  const bool master = side == PairSide::kMaster;
+  if (master) session_.PortSelection = line;  // the master group's line is the shared one
+  uint32_t& open_flag = master ? session_.PortOpenFlag : session_.SecondPortOpenFlag;
+  OpenFailure failure{};
+  if (OpenPairGroupPort(session_, line, !master, open_flag, scope, failure) == 0) return PortFailure(com, failure);
+  if (ReadPairGroup(session_, side, line, scope) == 0) {
+    const int code = ExchangeFailure();
+    CloseFailedGroup(open_flag, scope);
+    Close();
+    ui_.ShowMessage(kRetryPortOpenMessage, MessageIcon::None, "");
+    return code;
+  }
+  if (master) session_.PortSelection.flowFlags = line.flowFlags;
+  return kExitOk;
 }
 
 }  // namespace
@@ -713,7 +700,6 @@ int RunCli(int argc, char** argv, std::FILE* out, std::FILE* err) {
                  args.error.empty() ? "no command" : args.error.c_str(), kProgram);
     return kExitUsage;
   }
-  std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
   Run run(args, out, err);
   return run.Dispatch();
 }

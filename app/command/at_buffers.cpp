@@ -1,11 +1,6 @@
+#include "at_buffers.h"
+
 #include <cstring>
-
-#include "at_exchange.h"
-
-uint8_t AtCommandBuffer[kAtBufferSize];
-uint8_t AtResponseBuffer[kAtBufferSize];
-int32_t AtCommandLength = 0;
-int32_t AtResponseLength = 0;
 
 namespace {
 
@@ -19,14 +14,15 @@ std::size_t AppendBounded(uint8_t* out, std::size_t room, const char* text) {
 
 }  // namespace
 
-void BuildAtCommandLine(const char* command, const char* argument, bool add_carriage_return) {
-  std::memset(AtCommandBuffer, 0, sizeof AtCommandBuffer);
-  std::memset(AtResponseBuffer, 0, sizeof AtResponseBuffer);
+void BuildAtCommandLine(AtBuffers& buffers, const char* command, const char* argument, bool add_carriage_return) {
+  uint8_t* const line = buffers.AtCommandBuffer;
+  std::memset(line, 0, sizeof buffers.AtCommandBuffer);
+  std::memset(buffers.AtResponseBuffer, 0, sizeof buffers.AtResponseBuffer);
   // Keep the last byte as the terminator, and room for the carriage return.
-  const std::size_t limit = sizeof AtCommandBuffer - 1 - (add_carriage_return ? 1 : 0);
-  std::size_t used = AppendBounded(AtCommandBuffer, limit, command);
-  used += AppendBounded(AtCommandBuffer + used, limit - used, argument);
-  if (add_carriage_return) AtCommandBuffer[used++] = '\r';
-  AtCommandLength = static_cast<int32_t>(used);
-  AtResponseLength = 0;
+  const std::size_t limit = sizeof buffers.AtCommandBuffer - 1 - (add_carriage_return ? 1 : 0);
+  std::size_t used = AppendBounded(line, limit, command);
+  used += AppendBounded(line + used, limit - used, argument);
+  if (add_carriage_return) line[used++] = '\r';
+  buffers.AtCommandLength = static_cast<int32_t>(used);
+  buffers.AtResponseLength = 0;
 }

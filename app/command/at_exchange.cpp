@@ -9,16 +9,16 @@
 
 namespace {
 
-int WaitIntoResponseBuffer() {
-  return VatroBT_WaitResponse(AtResponseBuffer, &AtResponseLength, kAtReplyTimeoutSeconds);
+int WaitIntoResponseBuffer(AtBuffers& buffers) {
+  return VatroBT_WaitResponse(buffers.AtResponseBuffer, &buffers.AtResponseLength, kAtReplyTimeoutSeconds);
 }
 
 }  // namespace
 
-int SendAtCommand(const char* command, const char* argument) {
-  BuildAtCommandLine(command, argument, true);
-  VatroBT_CmdPk(AtCommandBuffer, static_cast<uint32_t>(AtCommandLength));
-  const int result = WaitIntoResponseBuffer();
+int SendAtCommand(AtBuffers& buffers, const char* command, const char* argument) {
+  BuildAtCommandLine(buffers, command, argument, true);
+  VatroBT_CmdPk(buffers.AtCommandBuffer, static_cast<uint32_t>(buffers.AtCommandLength));
+  const int result = WaitIntoResponseBuffer(buffers);
   if (result == 0) {
     char message[kAtBufferSize + 32];
     std::snprintf(message, sizeof message, kAtNoReplyFormat, command != nullptr ? command : "");
@@ -27,15 +27,15 @@ int SendAtCommand(const char* command, const char* argument) {
   return result;
 }
 
-void SendAtText(const char* command, const char* argument) {
-  BuildAtCommandLine(command, argument, false);
-  VatroBT_CmdPk(AtCommandBuffer, static_cast<uint32_t>(AtCommandLength));
+void SendAtText(AtBuffers& buffers, const char* command, const char* argument) {
+  BuildAtCommandLine(buffers, command, argument, false);
+  VatroBT_CmdPk(buffers.AtCommandBuffer, static_cast<uint32_t>(buffers.AtCommandLength));
 }
 
-int WaitAtResponse() {
-  std::memset(AtResponseBuffer, 0, sizeof AtResponseBuffer);
-  AtResponseLength = 0;
-  return WaitIntoResponseBuffer();
+int WaitAtResponse(AtBuffers& buffers) {
+  std::memset(buffers.AtResponseBuffer, 0, sizeof buffers.AtResponseBuffer);
+  buffers.AtResponseLength = 0;
+  return WaitIntoResponseBuffer(buffers);
 }
 
 void DelayWithMessages(uint32_t milliseconds) { gComDelay(milliseconds); }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "at_exchange.h"
 #include "host_ui.h"
 #include "settings_dump.h"
 
@@ -28,15 +27,15 @@ struct Reply {
   }
 };
 
-Reply CurrentReply() {
-  return {AtResponseText(), strnlen(AtResponseText(), kAtBufferSize)};
+Reply ReplyIn(const AtBuffers& buffers) {
+  return {buffers.ResponseText(), strnlen(buffers.ResponseText(), kAtBufferSize)};
 }
 
-int Fail(const char* format) {
+int Fail(const AtBuffers& buffers, const char* format) {
   // The command line as sent, trailing carriage return included.
   char command[kAtBufferSize + 1];
-  const std::size_t n = strnlen(AtCommandText(), kAtBufferSize);
-  std::memcpy(command, AtCommandText(), n);
+  const std::size_t n = strnlen(buffers.CommandText(), kAtBufferSize);
+  std::memcpy(command, buffers.CommandText(), n);
   command[n] = '\0';
   char message[kAtBufferSize + 64];
   std::snprintf(message, sizeof message, format, command);
@@ -58,57 +57,60 @@ int Accept(const Reply& reply, std::size_t from, std::size_t count, char* destin
 }
 
 // The first line of the reply is the value.
-int AcceptFirstLine(const Reply& reply, char* destination, int32_t* length,
+int AcceptFirstLine(const AtBuffers& buffers, const Reply& reply, char* destination, int32_t* length,
                     std::size_t capacity) {
   const std::size_t end = reply.FindLineEnd(0);
-  if (end == kNotFound) return Fail(kAtBadReplyFormat);
+  if (end == kNotFound) return Fail(buffers, kAtBadReplyFormat);
   return Accept(reply, 0, end, destination, length, capacity);
 }
 
-void HandDumpLines(const Reply& reply, std::size_t from) {
+void HandDumpLines(const Reply& reply, std::size_t from, ModuleSettings* dump) {
+  if (dump == nullptr) return;
   char line[kAtLineBufferSize];
   for (std::size_t end; (end = reply.FindLineEnd(from)) != kNotFound; from = end + 2) {
     std::size_t n = end - from;
     if (n > sizeof line - 1) n = sizeof line - 1;
     std::memcpy(line, reply.text + from, n);
     line[n] = '\0';
-    ParseSettingsDumpLine(line);
+    ParseSettingsDumpLine(*dump, line);
   }
 }
 
-int ParseDump(const Reply& reply, char* destination, int32_t* length, std::size_t capacity) {
+int ParseDump(const AtBuffers& buffers, const Reply& reply, ModuleSettings* dump, char* destination,
+              int32_t* length, std::size_t capacity) {
   const std::size_t first_end = reply.FindLineEnd(0);
-  if (first_end == kNotFound) return Fail(kAtBadReplyFormat);
+  if (first_end == kNotFound) return Fail(buffers, kAtBadReplyFormat);
   const std::size_t start = first_end == 0 ? 2 : 0;
   const std::size_t end = reply.FindLineEnd(start);
-  if (end == kNotFound) return Fail(kAtBadReplyFormat);
+  if (end == kNotFound) return Fail(buffers, kAtBadReplyFormat);
 
   if (reply.BeginsWith(start, "OK")) {
     const std::size_t rest = end + 2;
     const int result = Accept(reply, rest, reply.size - rest, destination, length, capacity);
-    HandDumpLines(reply, rest);
+    HandDumpLines(reply, rest, dump);
     return result;
   }
-  if (reply.BeginsWith(start, "ERROR")) return Fail(kAtErrorReplyFormat);
-  return Fail(kAtBadReplyFormat);
+  if (reply.BeginsWith(start, "ERROR")) return Fail(buffers, kAtErrorReplyFormat);
+  return Fail(buffers, kAtBadReplyFormat);
 }
 
 }  // namespace
 
-int ParseAtResponse(char* destination, int32_t* length, std::size_t capacity) {
-  const Reply reply = CurrentReply();
-  const char* command = AtCommandText();
+int ParseAtResponse(const AtBuffers& buffers, ModuleSettings* dump, char* destination, int32_t* length,
+                    std::size_t capacity) {
+  const Reply reply = ReplyIn(buffers);
+  const char* command = buffers.CommandText();
 
-  if (reply.BeginsWith(0, "ERROR")) return Fail(kAtErrorReplyFormat);
-  if (command[3] == '?') return AcceptFirstLine(reply, destination, length, capacity);
+  if (reply.BeginsWith(0, "ERROR")) return Fail(buffers, kAtErrorReplyFormat);
+  if (command[3] == '?') return AcceptFirstLine(buffers, reply, destination, length, capacity);
   if (std::strncmp(command, "ATI1", 4) == 0) {
-    return ParseDump(reply, destination, length, capacity);
+    return ParseDump(buffers, reply, dump, destination, length, capacity);
   }
   if (std::strncmp(command, "ATI", 3) == 0) {
-    return AcceptFirstLine(reply, destination, length, capacity);
+    return AcceptFirstLine(buffers, reply, destination, length, capacity);
   }
 
   const std::size_t end = reply.FindLineEnd(0);
-  if (end == kNotFound || !reply.BeginsWith(0, "OK")) return Fail(kAtBadReplyFormat);
+  if (end == kNotFound || !reply.BeginsWith(0, "OK")) return Fail(buffers, kAtBadReplyFormat);
   return Accept(reply, 0, end, destination, length, capacity);
 }

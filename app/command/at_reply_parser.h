@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "at_buffers.h"
+#include "module_settings.h"
+
 // Every caller hands over a zero-filled buffer of this size.
 inline constexpr std::size_t kAtReplyCapacity = 2048;
 // Dump lines go through a line buffer of this size; a longer line is cut.
@@ -21,8 +24,9 @@ inline constexpr std::size_t kAtLineBufferSize = 1024;
 //  3. The command begins with "ATI1" (the settings dump): skip one leading
 //     "\r\n"; the first line must be complete. If it begins with "OK", the
 //     rest behind it is copied to `destination` and each complete line of the
-//     rest goes, in order, to ParseSettingsDumpLine (a last fragment without
-//     "\r\n" does not). A first line beginning with "ERROR": error message.
+//     rest goes, in order, to ParseSettingsDumpLine into `dump` (a last
+//     fragment without "\r\n" does not; with no `dump` the lines are checked
+//     for completeness only). A first line beginning with "ERROR": error message.
 //     Anything else: bad-reply message.
 //  4. Another "ATI" command: the first line is the value (no "OK" test).
 //  5. Any other command: the first line must begin with "OK"; it is copied.
@@ -37,7 +41,10 @@ inline constexpr std::size_t kAtLineBufferSize = 1024;
 // terminated, and `*length` is the number of bytes copied; dump lines of
 // kAtLineBufferSize bytes or more are cut to kAtLineBufferSize - 1. On
 // failure returns 0 and leaves `destination` and `*length` as they were.
-int ParseAtResponse(char* destination, int32_t* length, std::size_t capacity = kAtReplyCapacity);
+// `buffers` is the record of the last send (SendAtCommand); nothing in it
+// changes.
+int ParseAtResponse(const AtBuffers& buffers, ModuleSettings* dump, char* destination, int32_t* length,
+                    std::size_t capacity = kAtReplyCapacity);
 
 inline constexpr char kAtErrorReplyFormat[] = " %s Command : ERROR received ";
 inline constexpr char kAtBadReplyFormat[] = " %s Response  Error !! ";

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-ModuleSettings CurrentSettings{};
-
 #define VATRO_TEXT_FIELD(k) {#k, true, offsetof(ModuleSettings, k), sizeof(ModuleSettings::k)}
 #define VATRO_CHAR_FIELD(k) {#k, false, offsetof(ModuleSettings, k), 1}
 

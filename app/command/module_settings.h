@@ -1,14 +1,13 @@
-// The module's settings record and the program-wide copy the exchanges fill.
+// The module's settings record.
 //
 // ModuleSettings is a plain 88-byte record, one field per AT key, copied whole
 // by assignment. Text fields hold a NUL-terminated text of at most width - 1
 // characters and are zero-filled before a new value goes in; character fields
 // hold one ASCII character, 0 while never set.
 //
-//   CurrentSettings    what the pages show and edit; filled by the "ATI1" dump,
-//                      the "ATB?" query and the settings file.
-// The session (app/steps/session.h) holds the other copies: what the module is
-// known to hold, and the one the settings file is written from.
+// The session (app/steps/session.h) holds the copies: what the pages show and
+// edit, what the module is known to hold, the one the settings file is
+// written from, and the pairing page's two.
 //
 // Window thread only; no locking.
 #pragma once
@@ -45,8 +44,6 @@ static_assert(offsetof(ModuleSettings, ATC) == 15 && offsetof(ModuleSettings, AT
                   offsetof(ModuleSettings, ATO) == 74 && offsetof(ModuleSettings, ATP) == 75 &&
                   offsetof(ModuleSettings, ATQ) == 84 && offsetof(ModuleSettings, ATX) == 87,
               "ModuleSettings keeps its field order and widths");
-
-extern ModuleSettings CurrentSettings;
 
 // One field of the record, described as data so that the dump parser, the
 // file reader and the file writer share one description.

@@ -4,7 +4,7 @@
 
 #include "module_settings.h"
 
-void ParseSettingsDumpLine(char* line) {
+void ParseSettingsDumpLine(ModuleSettings& record, char* line) {
   if (line == nullptr) return;
   const char* comma = std::strchr(line, ',');
   if (comma == nullptr) return;
@@ -16,11 +16,11 @@ void ParseSettingsDumpLine(char* line) {
   // The key matched, so line[0..2] are letters and the comma sits at index 3
   // or later: index 4 is at most the terminator.
   if (!field->is_text) {
-    *FieldIn(CurrentSettings, *field) = line[4];
+    *FieldIn(record, *field) = line[4];
     return;
   }
   const char* value = line + 4;
   std::size_t length = comma > value ? static_cast<std::size_t>(comma - value) : 0;
   const bool is_address = std::strcmp(field->key, "ATD") == 0;
-  StoreTextField(CurrentSettings, *field, value, length, is_address);
+  StoreTextField(record, *field, value, length, is_address);
 }

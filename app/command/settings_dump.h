@@ -2,7 +2,9 @@
 // to "ATI1" (ParseAtResponse hands each dump line over).
 #pragma once
 
-// Stores one dump line into CurrentSettings. `line` is the line without its
+#include "module_settings.h"
+
+// Stores one dump line into `record`. `line` is the line without its
 // "\r\n", NUL-terminated.
 //
 //   - A line without a comma is ignored.
@@ -15,4 +17,4 @@
 //     it stands. A value longer than its field is cut to fit.
 //   - Any other key, ATB among them, is ignored.
 // Only the field of the line's key changes. The line is not modified.
-void ParseSettingsDumpLine(char* line);
+void ParseSettingsDumpLine(ModuleSettings& record, char* line);

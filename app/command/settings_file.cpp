@@ -5,7 +5,7 @@
 #include "file_replace.h"
 #include "host_ui.h"
 
-void ParseSettingsFileLine(const char* entry) {
+void ParseSettingsFileLine(ModuleSettings& record, const char* entry) {
   if (entry == nullptr) return;
   const SettingsField* field = FindSettingsField(entry);
   if (field == nullptr) return;
@@ -17,9 +17,9 @@ void ParseSettingsFileLine(const char* entry) {
     // The bonded address is kept without '-': they go before the value is cut
     // to the field, or a hyphenated address would lose its last characters.
     const bool bonded_address = std::strcmp(field->key, "ATD") == 0;
-    StoreTextField(CurrentSettings, *field, value, std::strlen(value), bonded_address);
+    StoreTextField(record, *field, value, std::strlen(value), bonded_address);
   } else {
-    *FieldIn(CurrentSettings, *field) = value[0];
+    *FieldIn(record, *field) = value[0];
   }
 }
 
@@ -39,7 +39,7 @@ int WriteSettingsEntries(std::FILE* stream, const ModuleSettings& record) {
   return std::ferror(stream) ? 0 : 1;
 }
 
-int ReadSettingsEntries(std::FILE* stream) {
+int ReadSettingsEntries(std::FILE* stream, ModuleSettings& record) {
   char entry[kSettingsEntryMax + 1];
   int entries = 0;
   for (;;) {
@@ -50,25 +50,25 @@ int ReadSettingsEntries(std::FILE* stream) {
     }
     if (c == EOF && used == 0) break;  // nothing after the last line end
     entry[used] = '\0';
-    ParseSettingsFileLine(entry);
+    ParseSettingsFileLine(record, entry);
     ++entries;
     if (c == EOF) break;
   }
   return entries;
 }
 
-int ReadSettingsFile() {
+int ReadSettingsFile(ModuleSettings& record) {
   // Reading needs no write access: a read-only file loads as well.
   std::FILE* stream = std::fopen(kSettingsFileName, "r");
   if (stream != nullptr) {
     // A folder of that name opens too, and then every read fails: a read
     // error counts as no file, and whatever was taken before it goes back.
-    const ModuleSettings before = CurrentSettings;
-    ReadSettingsEntries(stream);
+    const ModuleSettings before = record;
+    ReadSettingsEntries(stream, record);
     const bool failed = std::ferror(stream) != 0;
     std::fclose(stream);
     if (!failed) return 1;
-    CurrentSettings = before;
+    record = before;
   }
   ShowMessageBox(kFileNotFoundMessage, MessageIcon::Information);
   return 0;

@@ -41,25 +41,26 @@ inline constexpr char kFileWriteFailMessage[] = " DevInfo.cfg Write Fail !! ";
 // and kFileWriteFailMessage is shown. Returns 1 when written, 0 otherwise.
 int WriteSettingsFile(ModuleSettings record);
 
-// Reads DevInfo.cfg into CurrentSettings entry by entry (ParseSettingsFileLine
-// for each line, without its '\n'). Returns 1 when the file was read; when it
+// Reads DevInfo.cfg into `record` entry by entry (ParseSettingsFileLine for
+// each line, without its '\n'). Returns 1 when the file was read; when it
 // cannot be opened or a read fails (a folder named DevInfo.cfg opens but
 // cannot be read), shows kFileNotFoundMessage with the information icon and
-// returns 0 with CurrentSettings unchanged. Fields whose key does not occur in
-// the file keep their values.
-int ReadSettingsFile();
+// returns 0 with `record` unchanged. Fields whose key does not occur in the
+// file keep their values.
+int ReadSettingsFile(ModuleSettings& record);
 
-// Stores one entry ("ATN=Serial Adaptor") into CurrentSettings. The key is the
+// Stores one entry ("ATN=Serial Adaptor") into `record`. The key is the
 // first three characters, the value everything from index 4 (empty when the
 // entry is shorter). Text keys (ATB ATD ATG ATN ATP) take the value as it
 // stands, cut to fit their field, except that the bonded address (ATD) loses
 // its '-' first, as everywhere else it is stored; character keys take its
 // first character (0 for an empty value). Other keys are ignored. Values are
 // not checked.
-void ParseSettingsFileLine(const char* entry);
+void ParseSettingsFileLine(ModuleSettings& record, const char* entry);
 
 // The file format on an open stream, for the file operations above and for
 // tests and fuzzing. Writing returns 1 when every byte was accepted by the
-// stream; reading returns the number of entries handed over.
+// stream; reading stores into `record` and returns the number of entries
+// handed over.
 int WriteSettingsEntries(std::FILE* stream, const ModuleSettings& record);
-int ReadSettingsEntries(std::FILE* stream);
+int ReadSettingsEntries(std::FILE* stream, ModuleSettings& record);

@@ -73,7 +73,7 @@ std::vector<Shot> RenderShots() {
   window.m_tab->Select(0);
   Settle();
 
-  CAdvancedDlg advanced;
+  CAdvancedDlg advanced(window.WindowSession().CurrentSettings);
   shots.push_back({QStringLiteral("dialog_advanced_settings.png"), Grab(&advanced)});
   CAboutDlg about;
   shots.push_back({QStringLiteral("dialog_about.png"), Grab(&about)});

@@ -29,7 +29,7 @@ void CDeviceConnectDlg::OnConnect() {
   }
   RunningOperation link(session_, Connected == 0 ? Operation::kConnect : Operation::kDisconnect, this);
   const CancelScope scope(session_);
-  const char saved_atq = CurrentSettings.ATQ;
+  const char saved_atq = session_.CurrentSettings.ATQ;
   link.ShowBusy();
   if (Connected == 0) {
     Connect(link, number, saved_atq, scope);
@@ -39,7 +39,7 @@ void CDeviceConnectDlg::OnConnect() {
 }
 
 void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_atq, const CancelScope& scope) {
-  const int connected = ConnectToDevice(number, saved_atq);
+  const int connected = ConnectToDevice(session_.Buffers, number, saved_atq);
   if (scope.Cancelled()) return link.EndBusy();
   if (connected != 0 && session_.PortOpenFlag != 0) {
     ItemAs<dlg::BitmapButton>(res::IDC_CONNECT)->setText(QStringLiteral("Disconnect"));
@@ -53,7 +53,7 @@ void CDeviceConnectDlg::Connect(RunningOperation& link, int number, char saved_a
 }
 
 void CDeviceConnectDlg::Disconnect(RunningOperation& link, char saved_atq, const CancelScope& scope) {
-  const int disconnected = DisconnectFromDevice(scope, saved_atq);
+  const int disconnected = DisconnectFromDevice(session_.Buffers, session_.CurrentSettings, scope, saved_atq);
   if (scope.Cancelled()) return link.EndBusy();
   if (disconnected != 0) {
     // The caption stays "Disconnect"; only the face shows Connect again.

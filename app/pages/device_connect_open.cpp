@@ -1,14 +1,13 @@
 // Port Open and Close on the Device Connection page: the module is put into
 // the master role with auto-connect off, and the line follows the module's
 // own flow control.
-#include "at_exchange.h"
 #include "bitmap_button.h"
 #include "comwire.h"
 #include "connect_steps.h"
 #include "device_connect_dlg.h"
 #include "message_box.h"
 #include "module_settings.h"
-#include "pauses.h"
+#include "port_open_flow.h"
 
 void CDeviceConnectDlg::OnPortOpen() {
   if (Busy()) return;
@@ -29,8 +28,10 @@ void CDeviceConnectDlg::OnPortOpen() {
   const CancelScope scope(session_);
   EnterState(State::kOpening);
 
-  if (PrepareMasterModule(scope) == 0 || scope.Cancelled()) return FailOpen(scope);
-  const uint8_t wanted = ModuleFlowFlags();
+  if (PrepareMasterModule(session_.Buffers, session_.CurrentSettings, scope) == 0 || scope.Cancelled()) {
+    return FailOpen(scope);
+  }
+  const uint8_t wanted = ModuleFlowFlags(session_.CurrentSettings);
   if (session_.PortSelection.flowFlags != wanted) {
     CheckFlowRadios(*this, ids_, wanted);
     session_.PortSelection.flowFlags = wanted;
@@ -38,7 +39,7 @@ void CDeviceConnectDlg::OnPortOpen() {
   }
   // The module's port went away in the last pause: it was not opened.
   if (session_.PortOpenFlag == 0) return FailOpen(scope);
-  session_.ConfirmedSettings = CurrentSettings;
+  session_.ConfirmedSettings = session_.CurrentSettings;
   EnterState(State::kOpen);
   Push();
 }
@@ -46,10 +47,8 @@ void CDeviceConnectDlg::OnPortOpen() {
 void CDeviceConnectDlg::FailOpen(const CancelScope& scope) {
   // A page the user left has been closed by the main window already.
   if (scope.Cancelled()) return;
-  gComClose();
-  DelayWithMessages(kPortSwitchPauseMs);
-  session_.PortOpenFlag = 0;
+  CloseAfterFailedRead(session_);
   EnterState(State::kClosed);
   Push();
-  dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
+  dlg::MessageBox(this, QString::fromLatin1(kRetryPortOpenMessage));
 }

@@ -27,12 +27,12 @@ void CDeviceConnectDlg::OnSearchDevices() {
   if (!inquiry.Started()) return;
   const CancelScope scope(session_);
   ClearDeviceList();
-  const char saved_atq = CurrentSettings.ATQ;
-  const ModuleSettings snapshot = CurrentSettings;
+  const char saved_atq = session_.CurrentSettings.ATQ;
+  const ModuleSettings snapshot = session_.CurrentSettings;
   inquiry.ShowBusy();
 
   const auto stop = [&inquiry] { inquiry.EndBusy(); };
-  switch (PrepareInquiry(scope, saved_atq, snapshot)) {
+  switch (PrepareInquiry(session_.Buffers, scope, saved_atq, snapshot, session_.CurrentSettings)) {
     case InquiryCheck::kReady:
       break;
     case InquiryCheck::kNotMaster:
@@ -57,7 +57,7 @@ void CDeviceConnectDlg::OnSearchDevices() {
     AppendDeviceLine(QString::fromStdString(DecodeDeviceText(line.data(), line.size())));
   };
   hooks.started = [this](uint32_t start_tick) { ArmInquiryLimit(start_tick); };
-  const InquiryEnd end = RunInquiry(scope, hooks);
+  const InquiryEnd end = RunInquiry(session_.Buffers, scope, hooks);
   m_inquiryLimit->stop();
   m_inquiryScope = nullptr;
   Searching = 0;
@@ -66,9 +66,9 @@ void CDeviceConnectDlg::OnSearchDevices() {
   if (ClosedUnderneath()) return stop();
 
   const char* message = " Device Searching Complete ";
-  if (end == InquiryEnd::kCancelled) message = CancelInquiry();
+  if (end == InquiryEnd::kCancelled) message = CancelInquiry(session_.Buffers);
   if (scope.Cancelled()) return stop();
-  if (saved_atq == '1') Exchange("ATQ", "1");  // its outcome does not change the message
+  if (saved_atq == '1') Exchange(session_.Buffers, "ATQ", "1");  // its outcome does not change the message
   if (scope.Cancelled()) return stop();
   if (ClosedUnderneath()) return stop();
   EnterState(State::kSearched);

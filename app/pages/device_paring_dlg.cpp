@@ -62,13 +62,13 @@ CDeviceParingDlg::Group CDeviceParingDlg::GroupOf(PairSide side) {
     return {side,           kPortGroupIds,         IDC_MASTER_ADDRESS, IDC_MASTER_NAME,
             m_masterComList, m_masterBaudList,     m_masterParityList, m_slaveComList,
             session_.PortOpenFlag, MasterReady, session_.SecondPortOpenFlag,
-            MasterSettings,  session_.PortSelection, m_masterAddress,
+            session_.MasterSettings, session_.PortSelection, m_masterAddress,
             m_masterName,   "Master Role"};
   }
   return {side,           kSlaveGroupIds,       IDC_SLAVE_ADDRESS, IDC_SLAVE_NAME,
           m_slaveComList, m_slaveBaudList,      m_slaveParityList, m_masterComList,
           session_.SecondPortOpenFlag, SlaveReady, session_.PortOpenFlag,
-          SlaveSettings, m_slaveLine,       m_slaveAddress,
+          session_.SlaveSettings, m_slaveLine, m_slaveAddress,
           m_slaveName,    "Slave Role"};
 }
 
@@ -113,8 +113,8 @@ void CDeviceParingDlg::OnShowChanged(bool) {
   m_goneToShow[0] = m_goneToShow[1] = false;
   MasterReady = 0;
   SlaveReady = 0;
-  MasterSettings = CurrentSettings;
-  SlaveSettings = CurrentSettings;
+  session_.MasterSettings = session_.CurrentSettings;
+  session_.SlaveSettings = session_.CurrentSettings;
   // Both groups start from the same shared values.
   m_slaveLine = session_.PortSelection;
   ApplyPortSelectionTo(session_, *this, kPortGroupIds);

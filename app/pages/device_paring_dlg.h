@@ -79,11 +79,10 @@ class CDeviceParingDlg : public CPortPage {
   // The line the slave group opens its module with.
   const PortLineSettings& SlaveLine() const { return m_slaveLine; }
 
-  // Page state.
+  // Page state; the two modules' records are the session's MasterSettings
+  // and SlaveSettings.
   uint32_t MasterReady = 0;
   uint32_t SlaveReady = 0;
-  ModuleSettings MasterSettings{};
-  ModuleSettings SlaveSettings{};
 
  private:
   // One side of the page: its controls, its flags, its record and its line.

@@ -11,7 +11,7 @@
 #include "device_paring_dlg.h"
 #include "message_box.h"
 #include "open_failure.h"
-#include "pauses.h"
+#include "port_open_flow.h"
 
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
 void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
@@ -55,46 +55,35 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   // The port chosen now is the one opened, also if the lists are refilled
   // during the pause below.
   const PortLineSettings& line = ReadGroupLine(g);
-  int opened = 0;
-  if (g.other_open_flag != 0) {
-    if (dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
-      dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
-      return;
-    }
-    // The other module's port gives way to this one's.
-    opened = ReopenPort(session_, line, g.open_flag, scope);
-    if (scope.Cancelled()) return;
-  } else {
-    opened = OpenLine(session_.LastOpen, line);
+  const bool other_open = g.other_open_flag != 0;
+  if (other_open && dlg::SelectedText(g.com) == dlg::SelectedText(g.other_com)) {
+    dlg::MessageBox(this, QStringLiteral("Please choose a different Port !!"));
+    return;
   }
+  OpenFailure failure{};
+  const int opened = OpenPairGroupPort(session_, line, other_open, g.open_flag, scope, failure);
+  if (scope.Cancelled()) return;
   if (opened == 0) {
     char why[512];
-    DescribeOpenFailure(session_.LastOpen, why, sizeof why);
+    DescribeOpenFailure(failure, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return;
   }
   m_goneDuringOpen[int(side)] = false;
   RunningOperation open(session_, Operation::kPairingOpen, &g.ids);
-  g.open_flag = 1;
   EnterGroupState(side, GroupState::kOpening);
 
-  uint8_t flow_flags = g.line.flowFlags;
-  const int read = ReadPairModule(side, g.settings, flow_flags, scope);
+  const uint8_t flow_before = g.line.flowFlags;
+  const int read = ReadPairGroup(session_, side, g.line, scope);
   // The page was left: it has been reset and the port closed under it.
   if (scope.Cancelled()) return;
-  // The module's own flow control is its group's from now on.
-  if (flow_flags != g.line.flowFlags) {
-    g.line.flowFlags = flow_flags;
-    CheckFlowRadios(*this, g.ids, flow_flags);
-  }
+  if (g.line.flowFlags != flow_before) CheckFlowRadios(*this, g.ids, g.line.flowFlags);
   open.End();
   // A module whose port went away during the read has not been opened.
   const bool gone = m_goneDuringOpen[int(side)];
   m_goneDuringOpen[int(side)] = false;
   if (read == 0 || gone) {
-    gComClose();
-    if (CancellablePause(scope, kPortSwitchPauseMs) == 0) return;
-    g.open_flag = 0;
+    if (CloseFailedGroup(g.open_flag, scope) == 0) return;
     EnterGroupState(side, GroupState::kClosed);
     EndGroupOpen(g, false);
     return;
@@ -118,5 +107,5 @@ void CDeviceParingDlg::EndGroupOpen(const Group& group, bool succeeded) {
   dx.Text(group.address_id, group.address);
   dx.Text(group.name_id, group.name);
   EnterParingState(MasterReady != 0 && SlaveReady != 0 ? ParingState::kUsable : ParingState::kUnusable);
-  if (!succeeded) dlg::MessageBox(this, QStringLiteral(" Please. Retry Port Open "));
+  if (!succeeded) dlg::MessageBox(this, QString::fromLatin1(kRetryPortOpenMessage));
 }

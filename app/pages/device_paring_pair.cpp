@@ -12,7 +12,7 @@ void CDeviceParingDlg::OnParing() {
   Fetch();
   // The ATB field holds 14 characters: a longer box is refused before
   // anything is sent, rather than cut to the address of another module.
-  ModuleSettings records[2] = {MasterSettings, SlaveSettings};
+  ModuleSettings records[2] = {session_.MasterSettings, session_.SlaveSettings};
   for (PairSide side : {PairSide::kMaster, PairSide::kSlave}) {
     const QByteArray text = GroupOf(side).address.toUtf8();
     if (StoreBoxAddress(records[int(side)], std::string_view(text.constData(), std::size_t(text.size()))) == 0) {
@@ -34,7 +34,7 @@ void CDeviceParingDlg::OnParing() {
   paring.ShowBusy();
   EnterParingState(ParingState::kRunning);
   const PairLines lines{ReadGroupLine(GroupOf(PairSide::kMaster)), ReadGroupLine(GroupOf(PairSide::kSlave))};
-  const int paired = RunPairingSteps(session_, lines, MasterSettings, SlaveSettings, scope);
+  const int paired = RunPairingSteps(session_, lines, session_.MasterSettings, session_.SlaveSettings, scope);
   // The page was left: it has been reset, the port closed and busy dropped.
   if (scope.Cancelled()) return;
   // A module whose port went away meanwhile has closed its group.

@@ -144,10 +144,10 @@ void CDeviceSetDlg::DoDataExchange(dlg::DataExchange& dx) {
 void CDeviceSetDlg::OnShowChanged(bool) {
   EnterState(session_.PortOpenFlag != 0 ? State::kShownOpen : State::kShownClosed);
   ApplyPortSelection();
-  devset::TextToMember(m_deviceAddress, CurrentSettings.ATB);
-  devset::TextToMember(m_deviceName, CurrentSettings.ATN);
-  devset::TextToMember(m_pinCode, CurrentSettings.ATP);
-  devset::TextToMember(m_bondedAddress, CurrentSettings.ATD);
+  devset::TextToMember(m_deviceAddress, session_.CurrentSettings.ATB);
+  devset::TextToMember(m_deviceName, session_.CurrentSettings.ATN);
+  devset::TextToMember(m_pinCode, session_.CurrentSettings.ATP);
+  devset::TextToMember(m_bondedAddress, session_.CurrentSettings.ATD);
   Push();
   update();
 }
@@ -169,11 +169,11 @@ void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* m
 }
 
 void CDeviceSetDlg::OnAdvancedSettings() {
-  CAdvancedDlg dialog(window());
+  CAdvancedDlg dialog(session_.CurrentSettings, window());
   dialog.DoModal();
 }
 
-void CDeviceSetDlg::OnNonDiscoverable() { CurrentSettings.ATH = '0'; }
-void CDeviceSetDlg::OnDiscoverable() { CurrentSettings.ATH = '1'; }
-void CDeviceSetDlg::OnMasterRole() { CurrentSettings.ATR = '0'; }
-void CDeviceSetDlg::OnSlaveRole() { CurrentSettings.ATR = '1'; }
+void CDeviceSetDlg::OnNonDiscoverable() { session_.CurrentSettings.ATH = '0'; }
+void CDeviceSetDlg::OnDiscoverable() { session_.CurrentSettings.ATH = '1'; }
+void CDeviceSetDlg::OnMasterRole() { session_.CurrentSettings.ATR = '0'; }
+void CDeviceSetDlg::OnSlaveRole() { session_.CurrentSettings.ATR = '1'; }

@@ -9,7 +9,7 @@ void CDeviceSetDlg::SaveSettingsFile() {
   // A sequence or read in the middle of its exchanges owns the records.
   if (session_.OperationRunning()) return;
   Fetch();
-  session_.FileSettings = CurrentSettings;
+  session_.FileSettings = session_.CurrentSettings;
   ApplyLineChoices(session_.FileSettings, m_baudList->currentIndex(), m_parityList->currentIndex(),
                    session_.PortSelection);
   // The texts as the edits show them; '-' stays.
@@ -25,8 +25,8 @@ int CDeviceSetDlg::LoadSettingsFile() {
   // during the read the settings it confirms.
   if (session_.OperationRunning()) return 0;
   Fetch();
-  if (ReadSettingsFile() == 0) return 0;  // " File not found ! " shown
-  session_.FileSettings = CurrentSettings;
+  if (ReadSettingsFile(session_.CurrentSettings) == 0) return 0;  // " File not found ! " shown
+  session_.FileSettings = session_.CurrentSettings;
   // The loaded line values become the shared port state as well, as after a
   // read of the module: the radios and lists then show what Save Setting
   // writes and what the next open uses, and showing the page again keeps them.

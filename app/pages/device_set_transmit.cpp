@@ -26,7 +26,7 @@ constexpr std::size_t kArgumentPartSize = 1028;
 // Returns false for an empty text, one too long for the argument part, and
 // one with a control character (it would end the line early and send the
 // rest as a command of its own).
-bool SendCommandText(const QByteArray& text) {
+bool SendCommandText(AtBuffers& buffers, const QByteArray& text) {
   const std::size_t length = std::size_t(text.size());
   if (length == 0 || length > kCommandPartLength + kArgumentPartSize - 2) return false;
   if (HasControlCharacter(std::string_view(text.constData(), length))) return false;
@@ -36,7 +36,7 @@ bool SendCommandText(const QByteArray& text) {
   std::memcpy(command, text.constData(), head);
   std::memcpy(argument, text.constData() + head, length - head);
   argument[length - head] = '\r';
-  SendAtText(command, argument);
+  SendAtText(buffers, command, argument);
   return true;
 }
 
@@ -59,10 +59,11 @@ void CDeviceSetDlg::OnTransmit() {
   }
   const CancelScope scope(session_);
   EnterState(State::kTransmitting);
-  if (!SendCommandText(m_atCommand.toUtf8())) {
+  AtBuffers& at = session_.Buffers;
+  if (!SendCommandText(at, m_atCommand.toUtf8())) {
     dlg::MessageBox(this, QStringLiteral("AT Command Fail"));
-  } else if (WaitAtResponse() != 0) {
-    AppendLog(QString::fromLatin1(AtResponseText(), qsizetype(strnlen(AtResponseText(), kAtBufferSize))));
+  } else if (WaitAtResponse(at) != 0) {
+    AppendLog(QString::fromLatin1(at.ResponseText(), qsizetype(strnlen(at.ResponseText(), kAtBufferSize))));
   } else {
     AppendLog(QStringLiteral("None Response"));
   }

@@ -11,10 +11,10 @@ void CDeviceSetDlg::OnFactoryReset() {
   reset.ShowBusy();
   EnterRunningState(State::kResetting);
 
-  ModuleSettings w = CurrentSettings;
+  ModuleSettings w = session_.CurrentSettings;
   const int result = RunFactoryResetSteps(session_, w, scope);
 
-  CurrentSettings = w;
+  session_.CurrentSettings = w;
   session_.ConfirmedSettings = w;
   // Leaving the page closed the port under the sequence.
   if (scope.Cancelled()) session_.OpenedPortSettings.openFlag = 0;

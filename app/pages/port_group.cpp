@@ -13,6 +13,7 @@
 #include "comwire.h"
 #include "message_box.h"
 #include "open_failure.h"
+#include "port_open_flow.h"
 #include "portmap.h"
 
 namespace {
@@ -150,13 +151,13 @@ int CPortPage::OpenSelectedPort() {
   const QByteArray baud = dlg::SelectedText(Combo(*this, ids_.baud)).toLatin1();
   session_.PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
   session_.PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
-  if (OpenLine(session_.LastOpen, session_.PortSelection) == 0) {
+  OpenFailure failure{};
+  if (OpenSessionPort(session_, failure) == 0) {
     char why[512];
-    DescribeOpenFailure(session_.LastOpen, why, sizeof why);
+    DescribeOpenFailure(failure, why, sizeof why);
     dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
     return 0;
   }
-  session_.PortOpenFlag = 1;
   return 1;
 }
 

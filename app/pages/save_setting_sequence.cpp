@@ -17,7 +17,7 @@ void CDeviceSetDlg::OnSaveSetting() {
   Fetch();
   EnterRunningState(State::kSaving);
 
-  ModuleSettings w = CurrentSettings;
+  ModuleSettings w = session_.CurrentSettings;
   devset::MemberToText(w, "ATN", m_deviceName, false);
   devset::MemberToText(w, "ATP", m_pinCode, false);
   devset::MemberToText(w, "ATD", m_bondedAddress, true);
@@ -28,7 +28,7 @@ void CDeviceSetDlg::OnSaveSetting() {
 
   const int result = RunSaveSettingSteps(session_, w, line, scope);
 
-  CurrentSettings = session_.ConfirmedSettings;
+  session_.CurrentSettings = session_.ConfirmedSettings;
   WriteSettingsFile(session_.ConfirmedSettings);
   ShowModuleSettings();
   LeaveRunningState(save, result != 0 ? " Success " : " Save Setting Fail !! ");

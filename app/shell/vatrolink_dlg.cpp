@@ -81,7 +81,6 @@ void CVatrolinkDlg::OnInitDialog(DeviceWatchStart* started_watch) {
 
   // Shared state starts fresh with every main window (its session does too).
   dlg::ResumeMessageBoxes();
-  std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
 
   // The watch lists the ports once for all pages.
   if (started_watch != nullptr) m_deviceWatch = started_watch->Take();

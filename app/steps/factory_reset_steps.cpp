@@ -44,8 +44,8 @@ int FollowFactoryLine(Session& session, const CancelScope& scope) {
 
 int RunFactoryResetSteps(Session& session, ModuleSettings& working, const CancelScope& scope) {
   SequenceSteps steps(6);
-  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn();
-  if (Exchange("ATZ", "0") == 0) return 0;
+  if (session.ConfirmedSettings.ATQ == '1') ResponsesOn(session.Buffers);
+  if (Exchange(session.Buffers, "ATZ", "0") == 0) return 0;
   TakeFactoryValues(working);
   if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;  // the module restarts at its factory line
 
@@ -57,20 +57,20 @@ int RunFactoryResetSteps(Session& session, ModuleSettings& working, const Cancel
   line.flowFlags = kFlowHandshake;
   if (FollowFactoryLine(session, scope) == 0) return 0;
 
-  if (Exchange("ATL", "5") == 0) return 0;
+  if (Exchange(session.Buffers, "ATL", "5") == 0) return 0;
   line.baudRate = 115200;
   working.ATL = '5';
   if (CancellablePause(scope, kLineFollowPauseMs) == 0 || FollowFactoryLine(session, scope) == 0) return 0;
 
-  if (Exchange("ATR", "0") == 0) return 0;
+  if (Exchange(session.Buffers, "ATR", "0") == 0) return 0;
   working.ATR = '0';
   if (CancellablePause(scope, kRadioRestartPauseMs) == 0) return 0;  // the radio restarts
-  if (Exchange("ATN", "=VATROHOST2") == 0) return 0;
+  if (Exchange(session.Buffers, "ATN", "=VATROHOST2") == 0) return 0;
   std::memset(working.ATN, 0, sizeof working.ATN);
   std::strcpy(working.ATN, "VATROHOST2");
-  if (scope.Cancelled() || Exchange("ATX", "0") == 0) return 0;
+  if (scope.Cancelled() || Exchange(session.Buffers, "ATX", "0") == 0) return 0;
   working.ATX = '0';
-  if (scope.Cancelled() || Exchange("ATQ", "1") == 0) return 0;
+  if (scope.Cancelled() || Exchange(session.Buffers, "ATQ", "1") == 0) return 0;
   working.ATQ = '1';
   return 1;
 }

@@ -104,7 +104,7 @@ const LineCandidates& LineSearchOrder() {
 }
 
 LineSearchResult LineSearch::Run(const char* com_name, PortLineSettings* found, LineTryHook hook,
-                                 void* context) {
+                                 void* context, OpenFailure* failure) {
   cancelled_.store(false);
   LineSearchResult result = LineSearchResult::kNothingAnswered;
   OpenAttempt attempt{};  // the search's own opens: no page's record
@@ -117,7 +117,7 @@ LineSearchResult LineSearch::Run(const char* com_name, PortLineSettings* found, 
         result = LineSearchResult::kCancelled;
         break;
       }
-      if (OpenLine(attempt, line) == 0) {
+      if (OpenLine(attempt, line, failure) == 0) {
         result = LineSearchResult::kPortError;
         break;
       }
@@ -147,9 +147,9 @@ void LineSearch::Cancel() {
 }
 
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found, LineTryHook hook,
-                                 void* context) {
+                                 void* context, OpenFailure* failure) {
   LineSearch search;
-  return search.Run(com_name, found, hook, context);
+  return search.Run(com_name, found, hook, context, failure);
 }
 
 void DescribeLine(const PortLineSettings& line, char* text, int size) {

@@ -41,7 +41,7 @@ const LineCandidates& LineSearchOrder();
 enum class LineSearchResult {
   kFound,            // *found holds the line that answered OK
   kNothingAnswered,  // every line was tried, none answered OK
-  kPortError,        // the port could not be opened (gComLastOpenError tells why)
+  kPortError,        // the port could not be opened, or went away during a try
   kCancelled,        // LineSearch::Cancel, or the progress hook said stop
 };
 
@@ -55,11 +55,13 @@ using LineTryHook = bool (*)(void* context, int index, int total, const PortLine
 class LineSearch {
  public:
   // Searches the line of the module at `com_name` ("COM5"). On kFound,
-  // *found holds the line (with the port name). The port is closed on
-  // return; the caller starts the search with no port of its own open. A
-  // Cancel before Run is not this run's.
+  // *found holds the line (with the port name); on kPortError *failure, when
+  // given, says why an open failed (nothing to say when the port went away
+  // during a try). The port is closed on return; the caller starts the
+  // search with no port of its own open. A Cancel before Run is not this
+  // run's.
   LineSearchResult Run(const char* com_name, PortLineSettings* found, LineTryHook hook = nullptr,
-                       void* context = nullptr);
+                       void* context = nullptr, OpenFailure* failure = nullptr);
   // Stops the running search at once: the current wait ends and no further
   // line is tried. Any thread.
   void Cancel();
@@ -70,7 +72,8 @@ class LineSearch {
 
 // A search that only its hook stops (LineSearch::Run).
 LineSearchResult FindModuleLine(const char* com_name, PortLineSettings* found,
-                                LineTryHook hook = nullptr, void* context = nullptr);
+                                LineTryHook hook = nullptr, void* context = nullptr,
+                                OpenFailure* failure = nullptr);
 
 // "19200 8N1, flow control on": the line in words, for messages.
 void DescribeLine(const PortLineSettings& line, char* text, int size);

@@ -11,13 +11,23 @@
 #include "sequence_progress.h"
 #include "setting_values.h"
 
-int Exchange(const char* key, const char* argument) {
+namespace {
+
+int ExchangeInto(AtBuffers& buffers, const char* key, const char* argument, ModuleSettings* dump) {
   char reply[kAtReplyCapacity] = {};
   int32_t length = 0;
   ReportSequenceStep(key);
-  if (SendAtCommand(key, argument) == 0) return 0;
-  return ParseAtResponse(reply, &length, sizeof reply);
+  if (SendAtCommand(buffers, key, argument) == 0) return 0;
+  return ParseAtResponse(buffers, dump, reply, &length, sizeof reply);
 }
+
+}  // namespace
+
+int Exchange(AtBuffers& buffers, const char* key, const char* argument) {
+  return ExchangeInto(buffers, key, argument, nullptr);
+}
+
+int ReadSettingsDump(AtBuffers& buffers, ModuleSettings& read) { return ExchangeInto(buffers, "ATI", "1", &read); }
 
 int CheckValueForLine(const char* key, std::string_view value) {
   if (!HasControlCharacter(value)) return 1;
@@ -27,22 +37,23 @@ int CheckValueForLine(const char* key, std::string_view value) {
   return 0;
 }
 
-void ResponsesOn() {
-  SendAtText("ATQ", "0\r");
-  WaitAtResponse();
+void ResponsesOn(AtBuffers& buffers) {
+  SendAtText(buffers, "ATQ", "0\r");
+  WaitAtResponse(buffers);
 }
 
-int ReadModuleAndAddress(char* saved_atq) {
-  const int dumped = Exchange("ATI", "1");  // the dump fills CurrentSettings
-  *saved_atq = CurrentSettings.ATQ;
+int ReadModuleAndAddress(AtBuffers& buffers, ModuleSettings& read, char* saved_atq) {
+  const int dumped = ReadSettingsDump(buffers, read);
+  *saved_atq = read.ATQ;
   if (dumped == 0) return 0;
-  if (*saved_atq == '1') ResponsesOn();
+  if (*saved_atq == '1') ResponsesOn(buffers);
   char address[kAtReplyCapacity] = {};
   int32_t length = 0;
-  if (SendAtCommand("ATB", "?") == 0 || ParseAtResponse(address, &length, sizeof address) == 0) {
+  if (SendAtCommand(buffers, "ATB", "?") == 0 ||
+      ParseAtResponse(buffers, nullptr, address, &length, sizeof address) == 0) {
     return 0;
   }
-  StoreTextField(CurrentSettings, *FindSettingsField("ATB"), address, std::size_t(length), true);
+  StoreTextField(read, *FindSettingsField("ATB"), address, std::size_t(length), true);
   return 1;
 }
 
@@ -61,12 +72,13 @@ int CancellablePause(const CancelScope& scope, uint32_t milliseconds) {
   return scope.Cancelled() ? 0 : 1;
 }
 
-int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const CancelScope& scope) {
+int ReopenPort(Session& session, const PortLineSettings& line, uint32_t& open_flag, const CancelScope& scope,
+               OpenFailure* failure) {
   if (scope.Cancelled()) return 0;  // the operation's end has closed the port already
   gComClose();
   open_flag = 0;
   if (CancellablePause(scope, kPortSwitchPauseMs) == 0) return 0;
-  const int opened = OpenLine(session.LastOpen, line);
+  const int opened = OpenLine(session.LastOpen, line, failure);
   if (opened != 0) open_flag = 1;
   return opened;
 }

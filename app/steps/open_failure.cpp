@@ -21,15 +21,14 @@ const char* UserName() {
 
 }  // namespace
 
-void DescribeOpenFailure(const OpenAttempt& attempt, char* out, size_t size) {
+void DescribeOpenFailure(const OpenFailure& failure, char* out, size_t size) {
   if (out == nullptr || size == 0) return;
   out[0] = '\0';
-  if (attempt.hadNoPort) {
+  if (failure.noPort) {
     std::snprintf(out, size, "No port is chosen.");
     return;
   }
-  gComOpenError e{};
-  gComLastOpenError(&e);
+  const gComOpenError& e = failure.error;
   const char* device = e.device[0] != '\0' ? e.device : "The device";
   switch (e.reason) {
     case GCOM_OPEN_OK:
@@ -58,7 +57,7 @@ void DescribeOpenFailure(const OpenAttempt& attempt, char* out, size_t size) {
     case GCOM_OPEN_NO_SUCH_PORT:
       // The port's name went from the list of ports with its device.
       std::snprintf(out, size, "%s is not there: the device was unplugged or switched off.",
-                    attempt.triedPort[0] != '\0' ? attempt.triedPort : "The port");
+                    failure.port[0] != '\0' ? failure.port : "The port");
       return;
     case GCOM_OPEN_NOT_A_TERMINAL:
       std::snprintf(out, size, "%s is not a serial device.", device);

@@ -6,8 +6,11 @@
 
 #include "port_state.h"
 
-// Writes (cut to `size`, always terminated) what the last failed open
-// (`attempt`, and what gComOpen recorded): the reason, the device, and what to do
-// (the group to join and to log in again, the program holding the port...).
-// "" when the last open did not fail.
-void DescribeOpenFailure(const OpenAttempt& attempt, char* out, size_t size);
+// Writes (cut to `size`, always terminated) why the open `failure` failed:
+// the reason, the device, and what to do (the group to join and to log in
+// again, the program holding the port...). "" when it names no failure.
+void DescribeOpenFailure(const OpenFailure& failure, char* out, size_t size);
+
+// The command line's words before the explanation ("COM3: cannot open the
+// port: ...").
+inline constexpr char kCannotOpenPortText[] = "cannot open the port";

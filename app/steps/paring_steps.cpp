@@ -13,41 +13,41 @@ namespace {
 
 // Makes a silent module silent again after ResponsesOn(): as text, since it
 // may not acknowledge it.
-void ResponsesOff() {
-  SendAtText("ATQ", "1\r");
-  WaitAtResponse();
+void ResponsesOff(AtBuffers& buffers) {
+  SendAtText(buffers, "ATQ", "1\r");
+  WaitAtResponse(buffers);
 }
 
 // "ATD=" + the other module's address, within its module's quiet-mode
 // bracket. The bracket is closed after a failure only when `close_on_failure`.
-int SendBondedAddress(const ModuleSettings& module, const ModuleSettings& other, bool close_on_failure,
-                      const CancelScope& scope) {
+int SendBondedAddress(AtBuffers& buffers, const ModuleSettings& module, const ModuleSettings& other,
+                      bool close_on_failure, const CancelScope& scope) {
   char argument[kStepArgumentSize] = {};
   argument[0] = '=';
   std::memcpy(argument + 1, other.ATB, strnlen(other.ATB, kPairAddressChars));
   const bool silent = module.ATQ == '1';
-  if (silent) ResponsesOn();
+  if (silent) ResponsesOn(buffers);
   if (scope.Cancelled()) return 0;
-  const int bonded = Exchange("ATD", argument);
-  if (silent && (bonded != 0 || close_on_failure)) ResponsesOff();
+  const int bonded = Exchange(buffers, "ATD", argument);
+  if (silent && (bonded != 0 || close_on_failure)) ResponsesOff(buffers);
   return bonded;
 }
 
 }  // namespace
 
-int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const CancelScope& scope) {
+int ReadPairModule(AtBuffers& buffers, PairSide side, ModuleSettings& read, uint8_t& flow_flags,
+                   const CancelScope& scope) {
   char saved_atq = 0;
-  if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
-  record = CurrentSettings;
-  flow_flags = record.ATC == '0' ? kFlowNone : kFlowHandshake;
+  if (ReadModuleAndAddress(buffers, read, &saved_atq) == 0) return 0;
+  flow_flags = read.ATC == '0' ? kFlowNone : kFlowHandshake;
   const char role = RoleOf(side);
   const char other_role = side == PairSide::kMaster ? '1' : '0';
-  if (record.ATR == other_role) {
+  if (read.ATR == other_role) {
     const char argument[2] = {role, '\0'};
-    if (Exchange("ATR", argument) == 0) return 0;
+    if (Exchange(buffers, "ATR", argument) == 0) return 0;
     if (CancellablePause(scope, kSettlePauseMs) == 0) return 0;  // the radio restarts in its new role
   }
-  if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
+  if (saved_atq == '1' && Exchange(buffers, "ATQ", "1") == 0) return 0;
   return 1;
 }
 
@@ -60,7 +60,7 @@ int StoreBoxAddress(ModuleSettings& record, std::string_view text) {
 }
 
 int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
-                    const CancelScope& scope) {
+                    const CancelScope& scope, OpenFailure* failure) {
   // Each address goes out inside the other module's "ATD=" line: one that
   // would end that line early is refused before anything is sent.
   for (const ModuleSettings* module : {&slave, &master}) {
@@ -71,12 +71,12 @@ int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettin
   // The port the page holds gives way to the master's; the groups keep their
   // own open flags.
   uint32_t master_open = 0;
-  if (ReopenPort(session, lines.master, master_open, scope) == 0) return 0;
+  if (ReopenPort(session, lines.master, master_open, scope, failure) == 0) return 0;
   // A master that failed is left as it is and the slave is not contacted.
-  if (SendBondedAddress(master, slave, false, scope) == 0) return 0;
+  if (SendBondedAddress(session.Buffers, master, slave, false, scope) == 0) return 0;
   gComClose();
   if (scope.Cancelled()) return 0;
   // Not tested: with no port open the slave's exchange fails with its own message.
-  OpenLine(session.LastOpen, lines.slave);
-  return SendBondedAddress(slave, master, true, scope);
+  OpenLine(session.LastOpen, lines.slave, failure);
+  return SendBondedAddress(session.Buffers, slave, master, true, scope);
 }

@@ -28,12 +28,14 @@ inline constexpr char RoleOf(PairSide side) { return side == PairSide::kMaster ?
 // Characters of an address in the ATB field (its 15 bytes less the terminator).
 inline constexpr std::size_t kPairAddressChars = sizeof ModuleSettings{}.ATB - 1;
 
-// Reads the module on the open port for `side`: the dump, the address (into
-// CurrentSettings without '-'), a copy into `record`, the flow control the
-// module uses into `flow_flags` (kFlowNone for ATC '0', else kFlowHandshake),
-// the side's role when the module holds the other one ("ATR" + role, then a
-// 3000 ms pause without asking), and a silent module (ATQ '1') silenced again.
-int ReadPairModule(PairSide side, ModuleSettings& record, uint8_t& flow_flags, const CancelScope& scope);
+// Reads the module on the open port for `side`: the dump and the address
+// (without '-') into `read`, the flow control the module uses into
+// `flow_flags` (kFlowNone for ATC '0', else kFlowHandshake), the side's role
+// when the module holds the other one ("ATR" + role, then a 3000 ms pause
+// without asking; `read` keeps the role the module reported), and a silent
+// module (ATQ '1') silenced again.
+int ReadPairModule(AtBuffers& buffers, PairSide side, ModuleSettings& read, uint8_t& flow_flags,
+                   const CancelScope& scope);
 
 // Puts an address box's text into the ATB field of `record` without its '-'.
 // Returns 0 and leaves the field untouched when more than kPairAddressChars
@@ -52,5 +54,6 @@ struct PairLines {
 // each exchange between "ATQ0" and "ATQ1" sent as text. The port is the
 // slave's at the end; PortOpenFlag and SecondPortOpenFlag are not changed.
 // A failure on the master ends the steps before the slave is contacted.
+// An open that fails says why in `failure` when one is given.
 int RunPairingSteps(Session& session, const PairLines& lines, const ModuleSettings& master, const ModuleSettings& slave,
-                    const CancelScope& scope);
+                    const CancelScope& scope, OpenFailure* failure = nullptr);

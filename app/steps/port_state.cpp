@@ -4,14 +4,17 @@
 
 #include "comwire.h"
 
-int OpenLine(OpenAttempt& attempt, const PortLineSettings& line) {
-  attempt.hadNoPort = line.portName[0] == '\0';
-  if (attempt.hadNoPort) return 0;
-  std::memcpy(attempt.triedPort, line.portName, sizeof attempt.triedPort);
-  attempt.triedPort[sizeof attempt.triedPort - 1] = '\0';
-  const int opened = gComOpen(line.portName, line.dataBits, line.parity, line.stopBits,
-                              line.baudRate, line.flowFlags);
-  if (opened != 0) std::memcpy(attempt.openedPort, line.portName, sizeof attempt.openedPort);
-  attempt.openedPort[sizeof attempt.openedPort - 1] = '\0';
+int OpenLine(OpenAttempt& attempt, const PortLineSettings& line, OpenFailure* failure) {
+  OpenFailure why{};
+  std::memcpy(why.port, line.portName, sizeof why.port);
+  why.port[sizeof why.port - 1] = '\0';
+  why.noPort = line.portName[0] == '\0';
+  int opened = 0;
+  if (!why.noPort) {
+    opened = gComOpen(line.portName, line.dataBits, line.parity, line.stopBits, line.baudRate, line.flowFlags);
+    if (opened != 0) std::memcpy(attempt.openedPort, why.port, sizeof attempt.openedPort);
+    if (opened == 0) gComLastOpenError(&why.error);
+  }
+  if (failure != nullptr) *failure = opened != 0 ? OpenFailure{} : why;
   return opened;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "baud_rates.h"
+#include "comwire.h"
 
 // The line settings handed to gComOpen.
 struct PortLineSettings {
@@ -24,14 +25,18 @@ struct OpenedPortRecord {
   uint32_t openFlag;
 };
 
-// The last OpenLine and how it ended. Whether the port it opened is still
-// open is gComStatus()'s to say.
+// The session's record of its opens: the port the last successful OpenLine
+// opened. Whether it is still open is gComStatus()'s to say.
 struct OpenAttempt {
-  char triedPort[sizeof PortLineSettings::portName];   // "" before any
   char openedPort[sizeof PortLineSettings::portName];  // the last that opened, "" before any
-  // It failed for want of a port name: no gComOpen was made, so comwire's
-  // recorded reason is an older one.
-  bool hadNoPort;
+};
+
+// Why one open failed, as OpenLine found it: for open_failure.h to explain.
+struct OpenFailure {
+  // No port name was chosen: no gComOpen was made, `error` says nothing.
+  bool noPort;
+  char port[sizeof PortLineSettings::portName];  // the COM name tried
+  gComOpenError error;                           // what comwire recorded for it
 };
 
 inline constexpr uint8_t kFlowNone = 0;
@@ -40,6 +45,8 @@ inline constexpr uint8_t kStopOne = 0;
 inline constexpr uint8_t kStopTwo = 2;
 inline constexpr int32_t kDefaultBaudIndex = BaudListPositionOfRate(115200);
 
-// Opens the library port with `line` and records the attempt in `attempt`;
-// 1 opened, 0 failed (also for an empty port name). Shows nothing.
-int OpenLine(OpenAttempt& attempt, const PortLineSettings& line);
+// Opens the library port with `line` and records the port it opened in
+// `attempt`; 1 opened, 0 failed (also for an empty port name). `failure`,
+// when given, receives the reason (nothing to say when it opened). Shows
+// nothing.
+int OpenLine(OpenAttempt& attempt, const PortLineSettings& line, OpenFailure* failure = nullptr);

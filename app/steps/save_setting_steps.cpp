@@ -15,7 +15,7 @@ namespace {
 
 // Sends field `key` of `working`; on the acknowledgement the field is confirmed.
 int WriteField(Session& session, const ModuleSettings& working, const char* key) {
-  if (FieldStep(working, key) == 0) return 0;
+  if (FieldStep(session.Buffers, working, key) == 0) return 0;
   CopyField(session.ConfirmedSettings, working, key);
   return 1;
 }
@@ -24,11 +24,12 @@ int WriteField(Session& session, const ModuleSettings& working, const char* key)
 // ends the sequence with the port closed; so does leaving the page meanwhile,
 // without a message.
 int FollowLine(Session& session, const CancelScope& scope) {
-  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, scope);
+  OpenFailure failure{};
+  const int opened = ReopenPort(session, session.OpenedPortSettings.selection, session.PortOpenFlag, scope, &failure);
   session.OpenedPortSettings.openFlag = session.PortOpenFlag;
   if (opened == 0 && !scope.Cancelled()) {
     char why[512];
-    DescribeOpenFailure(session.LastOpen, why, sizeof why);
+    DescribeOpenFailure(failure, why, sizeof why);
     ShowMessageBox(kSettingsPortOpenError, MessageIcon::None, why);
   }
   return opened;
@@ -75,7 +76,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& working, const S
   if (!send.Empty() && silent) {
     // A silent module would not acknowledge the steps; its own "ATQ" step
     // comes last.
-    ResponsesOn();
+    ResponsesOn(session.Buffers);
   }
 
   if (send.Has("ATR")) {
@@ -91,7 +92,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& working, const S
     }
   } else {
     // A slave does not connect by itself: auto-connect is not sent.
-    CurrentSettings.ATO = session.ConfirmedSettings.ATO = '0';
+    session.CurrentSettings.ATO = session.ConfirmedSettings.ATO = '0';
   }
 
   for (const char* key : {"ATN", "ATP", "ATD", "ATG"}) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "at_buffers.h"
 #include "module_settings.h"
 #include "port_state.h"
 
@@ -81,11 +82,21 @@ struct Session {
   // The last attempt to open the library port (OpenLine).
   OpenAttempt LastOpen{};
 
+  // What the pages show and edit: each read stores what it parsed here (the
+  // "ATI1" dump and the "ATB?" address), and the settings file loads into it.
+  ModuleSettings CurrentSettings{};
   // What the module is known to hold: the read after Port Open, then each
   // step of Save Setting and Factory Reset as the module acknowledges it.
   ModuleSettings ConfirmedSettings{};
   // Scratch record the settings file is written from.
   ModuleSettings FileSettings{};
+  // The pairing page's modules as their groups read them (the address may
+  // be edited in its box before Paring).
+  ModuleSettings MasterSettings{};
+  ModuleSettings SlaveSettings{};
+
+  // The exchange's command line and reply (at_buffers.h).
+  AtBuffers Buffers{};
 
   // An operation runs that has not been ended: another one is refused.
   bool OperationRunning() const;

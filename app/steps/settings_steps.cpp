@@ -7,14 +7,14 @@
 
 #include "at_exchange.h"
 
-int ReadModuleSettings() {
+int ReadModuleSettings(AtBuffers& buffers, ModuleSettings& read) {
   char saved_atq = 0;
-  if (ReadModuleAndAddress(&saved_atq) == 0) return 0;
-  if (saved_atq == '1' && Exchange("ATQ", "1") == 0) return 0;
+  if (ReadModuleAndAddress(buffers, read, &saved_atq) == 0) return 0;
+  if (saved_atq == '1' && Exchange(buffers, "ATQ", "1") == 0) return 0;
   return 1;
 }
 
-int FieldStep(const ModuleSettings& record, const char* key) {
+int FieldStep(AtBuffers& buffers, const ModuleSettings& record, const char* key) {
   const SettingsField* field = FindSettingsField(key);
   const char* value = FieldIn(record, *field);
   char argument[kStepArgumentSize] = {};
@@ -23,7 +23,7 @@ int FieldStep(const ModuleSettings& record, const char* key) {
   } else {
     std::snprintf(argument, sizeof argument, "%c", value[0]);
   }
-  return Exchange(key, argument);
+  return Exchange(buffers, key, argument);
 }
 
 void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key) {

@@ -3,10 +3,10 @@
 // Open and the command steps of Save Setting and Factory Reset.
 //
 // The page (device_set_dlg.h) puts its controls' values in and shows the
-// results; everything here works on the settings records (CurrentSettings,
-// ConfirmedSettings), the session's port records (PortSelection,
-// OpenedPortSettings, PortOpenFlag) and the command layer, so tests drive it
-// without a window.
+// results; everything here works on the session's settings records
+// (CurrentSettings, ConfirmedSettings), its port records (PortSelection,
+// OpenedPortSettings, PortOpenFlag), its AT buffers and the command layer, so
+// tests drive it without a window.
 //
 // Results follow the command layer: 1 done, 0 stopped; the operation that
 // failed has shown its own message box. Window thread only.
@@ -25,15 +25,16 @@
 #include "module_steps.h"
 #include "session.h"
 
-// Reads the module into CurrentSettings: "ATI1" (the dump), then the address
-// with "ATB?" (stored without '-'). A module that keeps silent (ATQ '1' in
-// the dump) is made to answer with "ATQ0" before "ATB?" and set silent again
-// with "ATQ1" after it.
-int ReadModuleSettings();
+// Reads the module into `read`: "ATI1" (the dump), then the address with
+// "ATB?" (stored without '-'). A module that keeps silent (ATQ '1' in the
+// dump) is made to answer with "ATQ0" before "ATB?" and set silent again with
+// "ATQ1" after it. Fields the dump does not name keep their values; on
+// failure `read` holds whatever the dump had stored.
+int ReadModuleSettings(AtBuffers& buffers, ModuleSettings& read);
 
 // The command step that writes field `key` of `record`: a character field
 // goes out as "%c", a text field as "=%s".
-int FieldStep(const ModuleSettings& record, const char* key);
+int FieldStep(AtBuffers& buffers, const ModuleSettings& record, const char* key);
 // Copies field `key` of `from` into `to`, all of its bytes.
 void CopyField(ModuleSettings& to, const ModuleSettings& from, const char* key);
 

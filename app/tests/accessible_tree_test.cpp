@@ -9,6 +9,7 @@
 
 #include "about_dlg.h"
 #include "advanced_dlg.h"
+#include "module_settings.h"
 #include "bitmap_button.h"
 #include "message_box.h"
 #include "message_dlg.h"
@@ -136,7 +137,8 @@ TEST_F(AccessibleTreeTest, EveryPageMatchesItsTemplate) {
 }
 
 TEST_F(AccessibleTreeTest, DialogsMatchTheirTemplates) {
-  CAdvancedDlg advanced(nullptr);
+  ModuleSettings record{};
+  CAdvancedDlg advanced(record, nullptr);
   advanced.show();
   ExpectTreeMatchesTemplate(advanced);
   EXPECT_GT(ExpectNamedFocusables(QAccessible::queryAccessibleInterface(&advanced)), 5);

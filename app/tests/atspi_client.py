@@ -152,8 +152,12 @@ def alert():
     """Notes the wait notice's bar while Save Setting runs; the alert at its end."""
     bar = find(app, "Wait, Now Processing...", pyatspi.ROLE_PROGRESS_BAR)
     if bar is not None:
+        # Value and text are two calls: a step that moves on between them
+        # shows as a changed text, and that reading is dropped.
         try:
-            step = (int(bar.queryValue().currentValue), bar.description)
+            before = bar.description
+            value = int(bar.queryValue().currentValue)
+            step = (value, before) if bar.description == before else None
         except Exception:
             step = None
         if step and step[0] > 0 and (not steps or steps[-1] != step):

@@ -133,8 +133,8 @@ TEST_F(ConnectOverlapTest, CancelSearchListsTheLinesAlreadyIn) {
     std::string before_click;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!before_click.empty() || std::strstr(AtResponseText(), c.click_after) == nullptr) return;
-      before_click = AtResponseText();
+      if (!before_click.empty() || std::strstr(session_->Buffers.ResponseText(), c.click_after) == nullptr) return;
+      before_click = session_->Buffers.ResponseText();
       Click(Connection(), res::IDC_CANCEL_SEARCH);
     });
     watch.start(5);

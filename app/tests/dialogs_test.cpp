@@ -33,11 +33,12 @@ struct MappingCase {
 
 class AdvancedDlgTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::memset(&CurrentSettings, 0, sizeof CurrentSettings); }
-  static std::string Written() {
-    return std::string{CurrentSettings.ATO, CurrentSettings.ATE, CurrentSettings.ATQ, CurrentSettings.ATX, ' '} +
-           std::string(CurrentSettings.ATG, strnlen(CurrentSettings.ATG, sizeof CurrentSettings.ATG));
+  std::string Written() const {
+    return std::string{record_.ATO, record_.ATE, record_.ATQ, record_.ATX, ' '} +
+           std::string(record_.ATG, strnlen(record_.ATG, sizeof record_.ATG));
   }
+
+  ModuleSettings record_{};  // the record the dialog edits
 };
 
 TEST_F(AdvancedDlgTest, OpensFromTheRecordAndWritesItBackOnOk) {
@@ -50,29 +51,29 @@ TEST_F(AdvancedDlgTest, OpensFromTheRecordAndWritesItBackOnOk) {
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
-    CurrentSettings.ATO = c.ato;
-    CurrentSettings.ATE = c.ate;
-    CurrentSettings.ATQ = c.atq;
-    CurrentSettings.ATX = c.atx;
-    std::strncpy(CurrentSettings.ATG, c.atg, sizeof CurrentSettings.ATG - 1);
-    CAdvancedDlg dialog;
+    std::memset(&record_, 0, sizeof record_);
+    record_.ATO = c.ato;
+    record_.ATE = c.ate;
+    record_.ATQ = c.atq;
+    record_.ATX = c.atx;
+    std::strncpy(record_.ATG, c.atg, sizeof record_.ATG - 1);
+    CAdvancedDlg dialog(record_);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.IsChecked(kChecks[i]), c.checked[i]) << kChecks[i];
     dialog.OnOK();
     EXPECT_EQ(Written(), c.written);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
   // ATG takes five characters; its terminator is not written.
-  std::memcpy(CurrentSettings.ATG, "000000", 6);
-  CAdvancedDlg dialog;
+  std::memcpy(record_.ATG, "000000", 6);
+  CAdvancedDlg dialog(record_);
   dialog.OnOK();
-  EXPECT_EQ(std::string(CurrentSettings.ATG, 6), "000000");
+  EXPECT_EQ(std::string(record_.ATG, 6), "000000");
 }
 
 TEST_F(AdvancedDlgTest, ClicksThenOkWriteCancelAndEscapeDoNot) {
-  const ModuleSettings before = CurrentSettings;
+  const ModuleSettings before = record_;
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_unknown}) {
-    CAdvancedDlg dialog;
+    CAdvancedDlg dialog(record_);
     dialog.show();
     for (int id : kChecks) QTest::mouseClick(dialog.Item(id), Qt::LeftButton);
     if (key == Qt::Key_Escape) {
@@ -81,9 +82,9 @@ TEST_F(AdvancedDlgTest, ClicksThenOkWriteCancelAndEscapeDoNot) {
       QTest::mouseClick(dialog.Item(res::IDCANCEL), Qt::LeftButton);
     }
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(std::memcmp(&before, &CurrentSettings, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &record_, sizeof before), 0);
   }
-  CAdvancedDlg dialog;
+  CAdvancedDlg dialog(record_);
   dialog.show();
   QTest::mouseClick(dialog.Item(res::IDC_SLEEP_MODE), Qt::LeftButton);
   QTest::mouseClick(dialog.Item(res::IDC_AUTO_CONNECT), Qt::LeftButton);
@@ -92,13 +93,13 @@ TEST_F(AdvancedDlgTest, ClicksThenOkWriteCancelAndEscapeDoNot) {
 }
 
 TEST_F(AdvancedDlgTest, SkinnedButtonsAndTheSettingsPageButton) {
-  CAdvancedDlg dialog;
+  CAdvancedDlg dialog(record_);
   EXPECT_EQ(dialog.ItemAs<dlg::BitmapButton>(res::IDOK)->size(), QSize(70, 28));
   EXPECT_EQ(dialog.ItemAs<dlg::BitmapButton>(res::IDCANCEL)->size(), QSize(100, 28));
   EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
 
-  CurrentSettings.ATG[0] = '0';
   Session session;
+  session.CurrentSettings.ATG[0] = '0';
   CDeviceSetDlg page(session, nullptr);
   dlg::ModalInterceptor modal([](dlg::Dialog& run) {
     QTest::mouseClick(run.Item(res::IDC_SLEEP_MODE), Qt::LeftButton);
@@ -107,7 +108,7 @@ TEST_F(AdvancedDlgTest, SkinnedButtonsAndTheSettingsPageButton) {
   });
   page.OnAdvancedSettings();
   EXPECT_EQ(modal.Runs(), std::vector<int>{res::IDD_ADVANCED});
-  EXPECT_STREQ(CurrentSettings.ATG, "00060");
+  EXPECT_STREQ(session.CurrentSettings.ATG, "00060");
 }
 
 TEST(AboutDlg, ShowsLogoNameAndClosesWithOkEnterOrEscape) {

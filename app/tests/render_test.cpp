@@ -42,7 +42,7 @@ TEST(Render, EveryPageDialogAndNotice) {
   SaveShot(window.m_windowMenu, "window_menu_about_entry.png");
   window.m_windowMenu->hide();
 
-  CAdvancedDlg advanced;
+  CAdvancedDlg advanced(window.WindowSession().CurrentSettings);
   advanced.show();
   EXPECT_EQ(SaveShot(&advanced, "dialog_advanced_settings.png"), QSize(530, 291));
   CAboutDlg about;

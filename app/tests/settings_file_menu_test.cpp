@@ -65,9 +65,9 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
   std::fclose(f);
   Menu(res::ID_FILE_LOAD_SETTINGS);
   EXPECT_EQ(Boxes(), "");
-  EXPECT_EQ(CurrentSettings.ATR, '0');
+  EXPECT_EQ(session_->CurrentSettings.ATR, '0');
   EXPECT_EQ(session_->ConfirmedSettings.ATR, '1');  // the module has not changed
-  EXPECT_EQ(std::memcmp(&session_->FileSettings, &CurrentSettings, sizeof session_->FileSettings), 0);
+  EXPECT_EQ(std::memcmp(&session_->FileSettings, &session_->CurrentSettings, sizeof session_->FileSettings), 0);
   for (int pass = 0; pass < 2; ++pass) {  // as loaded, and after the page is shown again
     SCOPED_TRACE(pass);
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Loaded");
@@ -88,12 +88,12 @@ TEST_F(SettingsFileTest, SaveWritesWhatThePageShowsAndLoadShowsTheFile) {
 
   // Without the file: the reader's message, nothing changes.
   std::remove(kSettingsFileName);
-  const ModuleSettings before = CurrentSettings;
+  const ModuleSettings before = session_->CurrentSettings;
   Menu(res::ID_FILE_LOAD_SETTINGS);
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_EQ(boxes_.Boxes()[0].text, " File not found ! ");
   EXPECT_EQ(boxes_.Boxes()[0].icon, dlg::BoxIcon::Information);
-  EXPECT_EQ(std::memcmp(&before, &CurrentSettings, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &session_->CurrentSettings, sizeof before), 0);
   EXPECT_EQ(Page()->LoadSettingsFile(), 0);
 }
 

@@ -186,7 +186,7 @@ TEST_F(SettingsLeaveTest, ExitInTheMiddleEndsQuietlyWithThePortClosed) {
 TEST_F(SettingsLeaveTest, LoadingTheFileWaitsForTheExchangeToEnd) {
   // A file whose line and name differ from the module's.
   ModuleSettings file = {};
-  std::memcpy(&file, &CurrentSettings, sizeof file);
+  std::memcpy(&file, &session_->CurrentSettings, sizeof file);
   file.ATL = '3';
   file.ATC = '1';
   file.ATK = '1';

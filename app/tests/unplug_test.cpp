@@ -686,7 +686,7 @@ TEST_P(UnplugTest, TheDeviceGoesAndComesBack) {
   ExpectClosedLook(c);
   // The search's last command was the one its module went at.
   if (c.seq == Seq::kInquiry && (c.at == At::kPause || c.n >= 3)) {
-    EXPECT_EQ(std::string(AtCommandText()), gone_line_ + "\r");
+    EXPECT_EQ(std::string(session_->Buffers.CommandText()), gone_line_ + "\r");
   }
   if (c.seq == Seq::kTransmit) {
     EXPECT_EQ(Settings()->ItemAs<QTextEdit>(res::IDC_LOG)->toPlainText(), "None Response");

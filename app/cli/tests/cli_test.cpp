@@ -423,7 +423,7 @@ TEST_F(CliTest, ExitCodesTellSilenceFromErrorFromAPortThatDoesNotOpen) {
        "Command : ERROR received\nvatrolink-cli: Save Setting Fail !!\n"},
       {"reset silent", "ATZ", vmod::FaultKind::kNoAnswer, {"factory-reset", "COM51"}, kExitNoAnswer,
        "vatrolink-cli: ATZ : Don't Response !!\nvatrolink-cli: Factory Reset Fail !!\n"},
-      {"no such port", nullptr, {}, {"read", "COM59"}, kExitPort, "COM59: cannot open the port"},
+      {"no such port", nullptr, {}, {"read", "COM59"}, kExitPort, "COM59: cannot open the port: COM59 is not there"},
       {"no such file", nullptr, {}, {"write", "COM51", "missing.cfg"}, kExitPort, "missing.cfg: No such file"},
   };
   for (const Case& c : cases) {
@@ -528,7 +528,7 @@ TEST_F(CliTest, PairExitCodes) {
        "vatrolink-cli: ATD : Don't Response !!\nvatrolink-cli: Paring Fail\n",
        {"ATI1", "ATB?", "ATD=001A7DDA7124"}, {"ATI1", "ATQ0", "ATB?", "ATQ1", "ATQ0", "ATD=001A7DDA7113", "ATQ1"}},
       {"no second port", '0', -1, "", {}, {"pair", "COM51", "COM59"}, kExitPort,
-       "COM59: cannot open the port", {"ATI1", "ATB?"}, {}},
+       "COM59: cannot open the port: COM59 is not there", {"ATI1", "ATB?"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "at_exchange.h"
+#include "at_buffers.h"
 #include "at_reply_parser.h"
 #include "fuzz_checks.h"
 
@@ -16,20 +16,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The command line keeps its terminator, as every send leaves it; the reply
   // may fill the whole buffer.
-  std::memset(AtCommandBuffer, 0, kAtBufferSize);
-  std::memcpy(AtCommandBuffer, data, command_size < kAtBufferSize ? command_size : kAtBufferSize - 1);
-  std::memset(AtResponseBuffer, 0, kAtBufferSize);
-  std::memcpy(AtResponseBuffer, reply, reply_size < kAtBufferSize ? reply_size : kAtBufferSize);
+  static AtBuffers buffers;
+  std::memset(buffers.AtCommandBuffer, 0, kAtBufferSize);
+  std::memcpy(buffers.AtCommandBuffer, data, command_size < kAtBufferSize ? command_size : kAtBufferSize - 1);
+  std::memset(buffers.AtResponseBuffer, 0, kAtBufferSize);
+  std::memcpy(buffers.AtResponseBuffer, reply, reply_size < kAtBufferSize ? reply_size : kAtBufferSize);
+  static ModuleSettings dump{};
 
   // Exactly the callers' size, so any write past it is caught.
   auto destination = std::make_unique<char[]>(kAtReplyCapacity);
   int32_t length = -1;
-  if (ParseAtResponse(destination.get(), &length) == 1) {
+  if (ParseAtResponse(buffers, &dump, destination.get(), &length) == 1) {
     if (length < 0 || static_cast<size_t>(length) >= kAtReplyCapacity) std::abort();
     if (destination[length] != '\0') std::abort();
   } else if (length != -1) {
     std::abort();  // a failure leaves the length alone
   }
-  CheckTextFieldsTerminated(CurrentSettings);
+  CheckTextFieldsTerminated(dump);
   return 0;
 }

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> line(data, data + size);
   line.push_back('\0');
   const std::vector<char> before = line;
-  ParseSettingsDumpLine(line.data());
+  static ModuleSettings record{};
+  ParseSettingsDumpLine(record, line.data());
   if (line != before) std::abort();  // the parser leaves the line alone
-  CheckTextFieldsTerminated(CurrentSettings);
+  CheckTextFieldsTerminated(record);
   return 0;
 }

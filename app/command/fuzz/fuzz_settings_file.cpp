@@ -10,20 +10,22 @@
 
 namespace {
 
-void ReadFrom(const void* bytes, size_t size) {
+void ReadFrom(const void* bytes, size_t size, ModuleSettings& record) {
   if (size == 0) return;  // an empty file holds no entry
   std::FILE* stream = fmemopen(const_cast<void*>(bytes), size, "r");
   if (stream == nullptr) std::abort();
-  ReadSettingsEntries(stream);
+  ReadSettingsEntries(stream, record);
   std::fclose(stream);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ReadFrom(data, size);
-  CheckTextFieldsTerminated(CurrentSettings);
-  const ModuleSettings loaded = CurrentSettings;
+  // One record across inputs, as the program keeps one across loads.
+  static ModuleSettings record{};
+  ReadFrom(data, size, record);
+  CheckTextFieldsTerminated(record);
+  const ModuleSettings loaded = record;
 
   char* written = nullptr;
   size_t written_size = 0;
@@ -31,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (out == nullptr || WriteSettingsEntries(out, loaded) != 1) std::abort();
   std::fclose(out);
 
-  std::memset(&CurrentSettings, 0x5A, sizeof CurrentSettings);
-  ReadFrom(written, written_size);
+  std::memset(&record, 0x5A, sizeof record);
+  ReadFrom(written, written_size, record);
   std::free(written);
-  if (std::memcmp(&CurrentSettings, &loaded, sizeof loaded) != 0) std::abort();
+  if (std::memcmp(&record, &loaded, sizeof loaded) != 0) std::abort();
   return 0;
 }

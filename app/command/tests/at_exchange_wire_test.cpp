@@ -48,43 +48,46 @@ class AtExchangeWireTest : public ::testing::Test {
   }
 
   std::string Response() const {
-    return {AtResponseText(), static_cast<std::size_t>(AtResponseLength)};
+    return {at.ResponseText(), static_cast<std::size_t>(at.AtResponseLength)};
   }
+  int Parse(char* destination, int32_t* length) { return ParseAtResponse(at, &dump, destination, length); }
 
   TempCurrentDirectory home;
   RecordingHostUi ui;
   vmod::VirtualModule module;
+  AtBuffers at{};
+  ModuleSettings dump{};  // where a settings dump goes
 };
 
 TEST_F(AtExchangeWireTest, QuerySendsExactBytesAndGetsTheReplyWithoutEcho) {
-  ASSERT_EQ(SendAtCommand("ATB", "?"), 1);
-  EXPECT_EQ(AtCommandLength, 5);
+  ASSERT_EQ(SendAtCommand(at, "ATB", "?"), 1);
+  EXPECT_EQ(at.AtCommandLength, 5);
   EXPECT_EQ(module.GetTranscript().bytes, "ATB?\r");
   EXPECT_EQ(Response(), "00-1A-7D-DA-71-13\r\nOK\r\n");  // the module echoes: removed
 
   char value[kAtReplyCapacity] = {};
   int32_t length = 0;
-  ASSERT_EQ(ParseAtResponse(value, &length), 1);
+  ASSERT_EQ(Parse(value, &length), 1);
   EXPECT_STREQ(value, "00-1A-7D-DA-71-13");
   EXPECT_EQ(length, 17);
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(AtExchangeWireTest, TextGoesOutAsGivenAndTheReplyWaits) {
-  SendAtText("ATQ", "0\r");
-  EXPECT_EQ(AtCommandLength, 5);
-  EXPECT_EQ(AtResponseLength, 0);  // no wait inside
+  SendAtText(at, "ATQ", "0\r");
+  EXPECT_EQ(at.AtCommandLength, 5);
+  EXPECT_EQ(at.AtResponseLength, 0);  // no wait inside
   ASSERT_TRUE(module.WaitForCommand("ATQ0", 2s));
-  ASSERT_EQ(WaitAtResponse(), 1);
+  ASSERT_EQ(WaitAtResponse(at), 1);
   EXPECT_EQ(Response(), "OK\r\n");
 
   // An empty argument: the verb and the carriage return only.
-  ASSERT_EQ(SendAtCommand("AT", ""), 1);
+  ASSERT_EQ(SendAtCommand(at, "AT", ""), 1);
   EXPECT_EQ(module.GetTranscript().bytes, "ATQ0\rAT\r");
   EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(AtExchangeWireTest, DumpReachesCurrentSettings) {
+TEST_F(AtExchangeWireTest, DumpReachesTheGivenRecord) {
   vmod::Settings on_module = vmod::Settings::Factory();
   on_module.ATN = "Wire Test Module";
   on_module.ATD = "00-11-22-33-44-55";
@@ -95,26 +98,25 @@ TEST_F(AtExchangeWireTest, DumpReachesCurrentSettings) {
   on_module.ATS = '7';
   module.SetSettings(on_module);
 
-  CurrentSettings = ModuleSettings{};
-  std::strcpy(CurrentSettings.ATB, "KEEP");
-  ASSERT_EQ(SendAtCommand("ATI", "1"), 1);
+  std::strcpy(dump.ATB, "KEEP");
+  ASSERT_EQ(SendAtCommand(at, "ATI", "1"), 1);
   char rest[kAtReplyCapacity] = {};
   int32_t length = 0;
-  ASSERT_EQ(ParseAtResponse(rest, &length), 1);
+  ASSERT_EQ(Parse(rest, &length), 1);
   EXPECT_GT(length, 0);
 
-  EXPECT_STREQ(CurrentSettings.ATB, "KEEP");  // the dump never sets the address
-  EXPECT_STREQ(CurrentSettings.ATN, "Wire Test Module");
-  EXPECT_STREQ(CurrentSettings.ATD, "001122334455");
-  EXPECT_STREQ(CurrentSettings.ATG, "00060");
-  EXPECT_STREQ(CurrentSettings.ATP, "24680");
+  EXPECT_STREQ(dump.ATB, "KEEP");  // the dump never sets the address
+  EXPECT_STREQ(dump.ATN, "Wire Test Module");
+  EXPECT_STREQ(dump.ATD, "001122334455");
+  EXPECT_STREQ(dump.ATG, "00060");
+  EXPECT_STREQ(dump.ATP, "24680");
   const char expected_chars[] = {on_module.ATC, on_module.ATE, on_module.ATH, on_module.ATK,
                                  on_module.ATL, on_module.ATM, on_module.ATO, on_module.ATQ,
                                  on_module.ATR, on_module.ATS, on_module.ATX};
-  const char got_chars[] = {CurrentSettings.ATC, CurrentSettings.ATE, CurrentSettings.ATH,
-                            CurrentSettings.ATK, CurrentSettings.ATL, CurrentSettings.ATM,
-                            CurrentSettings.ATO, CurrentSettings.ATQ, CurrentSettings.ATR,
-                            CurrentSettings.ATS, CurrentSettings.ATX};
+  const char got_chars[] = {dump.ATC, dump.ATE, dump.ATH,
+                            dump.ATK, dump.ATL, dump.ATM,
+                            dump.ATO, dump.ATQ, dump.ATR,
+                            dump.ATS, dump.ATX};
   EXPECT_EQ(std::string(got_chars, sizeof got_chars),
             std::string(expected_chars, sizeof expected_chars));
   EXPECT_TRUE(ui.boxes.empty());
@@ -122,19 +124,19 @@ TEST_F(AtExchangeWireTest, DumpReachesCurrentSettings) {
 
 TEST_F(AtExchangeWireTest, SilenceShowsTheCommandAlone) {
   module.ScriptFault("ATB?", {vmod::FaultKind::kNoAnswer});
-  EXPECT_EQ(SendAtCommand("ATB", "?"), 0);
+  EXPECT_EQ(SendAtCommand(at, "ATB", "?"), 0);
   ASSERT_EQ(ui.Texts(), std::vector<std::string>{" ATB : Don't Response !! "});
   EXPECT_EQ(ui.boxes[0].icon, MessageIcon::None);
 
   // The bare wait stays quiet.
   module.ScriptFault("ATQ", {vmod::FaultKind::kNoAnswer});
-  SendAtText("ATQ", "0\r");
-  EXPECT_EQ(WaitAtResponse(), 0);
+  SendAtText(at, "ATQ", "0\r");
+  EXPECT_EQ(WaitAtResponse(at), 0);
   EXPECT_EQ(ui.boxes.size(), 1u);
 
   // With the port closed nothing goes out and the reply never comes.
   gComClose();
-  EXPECT_EQ(SendAtCommand("ATR", "0"), 0);
+  EXPECT_EQ(SendAtCommand(at, "ATR", "0"), 0);
   EXPECT_EQ(ui.Texts().back(), " ATR : Don't Response !! ");
 }
 
@@ -144,10 +146,10 @@ TEST_F(AtExchangeWireTest, BadRepliesNameTheWholeLine) {
   char value[kAtReplyCapacity] = {};
   int32_t length = 0;
 
-  ASSERT_EQ(SendAtCommand("ATN", "=VATROHOST2"), 1);
-  EXPECT_EQ(ParseAtResponse(value, &length), 0);
-  ASSERT_EQ(SendAtCommand("ATR", "0"), 1);
-  EXPECT_EQ(ParseAtResponse(value, &length), 0);
+  ASSERT_EQ(SendAtCommand(at, "ATN", "=VATROHOST2"), 1);
+  EXPECT_EQ(Parse(value, &length), 0);
+  ASSERT_EQ(SendAtCommand(at, "ATR", "0"), 1);
+  EXPECT_EQ(Parse(value, &length), 0);
 
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{" ATN=VATROHOST2\r Command : ERROR received ",
                                                   " ATR0\r Response  Error !! "}));
@@ -156,12 +158,12 @@ TEST_F(AtExchangeWireTest, BadRepliesNameTheWholeLine) {
 
 TEST_F(AtExchangeWireTest, OverLongValueIsCutToTheCallersBuffer) {
   module.ScriptFault("ATB?", {vmod::FaultKind::kOverLong, 0, 3000});
-  ASSERT_EQ(SendAtCommand("ATB", "?"), 1);
-  EXPECT_EQ(AtResponseLength, 3000 + 6);  // value, CR LF, OK CR LF
+  ASSERT_EQ(SendAtCommand(at, "ATB", "?"), 1);
+  EXPECT_EQ(at.AtResponseLength, 3000 + 6);  // value, CR LF, OK CR LF
   char value[kAtReplyCapacity];
   std::memset(value, 0, sizeof value);
   int32_t length = 0;
-  ASSERT_EQ(ParseAtResponse(value, &length), 1);
+  ASSERT_EQ(Parse(value, &length), 1);
   EXPECT_EQ(length, static_cast<int32_t>(kAtReplyCapacity - 1));
   EXPECT_EQ(std::strlen(value), kAtReplyCapacity - 1);
 }

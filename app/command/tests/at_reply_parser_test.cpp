@@ -12,11 +12,11 @@
 
 namespace {
 
-// Puts a command line and its reply into the program-wide buffers as an
-// exchange would have left them.
-void Stage(const char* command, const char* argument, const std::string& reply) {
-  BuildAtCommandLine(command, argument, true);
-  std::memcpy(AtResponseBuffer, reply.data(), std::min(reply.size(), kAtBufferSize - 1));
+// Puts a command line and its reply into `at` as an exchange would have left
+// them.
+void Stage(AtBuffers& at, const char* command, const char* argument, const std::string& reply) {
+  BuildAtCommandLine(at, command, argument, true);
+  std::memcpy(at.AtResponseBuffer, reply.data(), std::min(reply.size(), kAtBufferSize - 1));
 }
 
 struct ReplyCase {
@@ -30,7 +30,14 @@ struct ReplyCase {
 
 class ParseAtResponseTest : public ::testing::Test {
  protected:
+  void Stage(const char* command, const char* argument, const std::string& reply) {
+    ::Stage(at, command, argument, reply);
+  }
+  int Parse(char* destination, int32_t* length) { return ParseAtResponse(at, &dump, destination, length); }
+
   RecordingHostUi ui;
+  AtBuffers at{};
+  ModuleSettings dump{};  // where the settings dump goes
 };
 
 TEST_F(ParseAtResponseTest, ClassifiesRepliesInRuleOrder) {
@@ -67,7 +74,7 @@ TEST_F(ParseAtResponseTest, ClassifiesRepliesInRuleOrder) {
     std::strcpy(destination, "old");
     int32_t length = 77;
 
-    EXPECT_EQ(ParseAtResponse(destination, &length), c.result);
+    EXPECT_EQ(Parse(destination, &length), c.result);
     if (c.result == 1) {
       EXPECT_EQ(std::string(destination), c.value);
       EXPECT_EQ(length, static_cast<int32_t>(c.value.size()));
@@ -82,28 +89,34 @@ TEST_F(ParseAtResponseTest, ClassifiesRepliesInRuleOrder) {
   }
 }
 
-TEST_F(ParseAtResponseTest, DumpLinesReachCurrentSettingsInOrder) {
-  CurrentSettings = ModuleSettings{};
-  std::strcpy(CurrentSettings.ATN, "Keep");
+TEST_F(ParseAtResponseTest, DumpLinesReachTheGivenRecordInOrder) {
+  std::strcpy(dump.ATN, "Keep");
   Stage("ATI", "1", "\r\nOK\r\nATC=1,x\r\nATH=0,y\r\nATN=First,n\r\nATN=Second,n\r\ntail");
   char destination[kAtReplyCapacity] = {};
   int32_t length = 0;
 
-  ASSERT_EQ(ParseAtResponse(destination, &length), 1);
+  ASSERT_EQ(Parse(destination, &length), 1);
   const std::string rest = "ATC=1,x\r\nATH=0,y\r\nATN=First,n\r\nATN=Second,n\r\ntail";
   EXPECT_EQ(std::string(destination), rest);
   EXPECT_EQ(length, static_cast<int32_t>(rest.size()));
-  EXPECT_EQ(CurrentSettings.ATC, '1');
-  EXPECT_EQ(CurrentSettings.ATH, '0');
-  EXPECT_STREQ(CurrentSettings.ATN, "Second");  // later lines win
+  EXPECT_EQ(dump.ATC, '1');
+  EXPECT_EQ(dump.ATH, '0');
+  EXPECT_STREQ(dump.ATN, "Second");  // later lines win
   EXPECT_TRUE(ui.boxes.empty());
 
   // A fragment without its line end is not a dump line.
   Stage("ATI", "1", "OK\r\nATE=1,e\r\nATX=1,x");
-  ASSERT_EQ(ParseAtResponse(destination, &length), 1);
+  ASSERT_EQ(Parse(destination, &length), 1);
   EXPECT_EQ(length, 16);
-  EXPECT_EQ(CurrentSettings.ATE, '1');
-  EXPECT_EQ(CurrentSettings.ATX, '\0');
+  EXPECT_EQ(dump.ATE, '1');
+  EXPECT_EQ(dump.ATX, '\0');
+
+  // Without a record the dump is judged and handed back alone.
+  const ModuleSettings before = dump;
+  Stage("ATI", "1", "OK\r\nATE=0,e\r\n");
+  ASSERT_EQ(ParseAtResponse(at, nullptr, destination, &length), 1);
+  EXPECT_STREQ(destination, "ATE=0,e\r\n");
+  EXPECT_EQ(std::memcmp(&dump, &before, sizeof dump), 0);
 }
 
 TEST_F(ParseAtResponseTest, LongRepliesAndLinesAreCutToFit) {
@@ -114,24 +127,23 @@ TEST_F(ParseAtResponseTest, LongRepliesAndLinesAreCutToFit) {
   int32_t length = 0;
 
   Stage("ATB", "?", std::string(3000, '7') + "\r\nOK\r\n");
-  ASSERT_EQ(ParseAtResponse(destination, &length), 1);
+  ASSERT_EQ(Parse(destination, &length), 1);
   EXPECT_EQ(length, static_cast<int32_t>(kAtReplyCapacity - 1));
   EXPECT_EQ(destination[kAtReplyCapacity - 1], '\0');
   EXPECT_EQ(std::strlen(destination), kAtReplyCapacity - 1);
 
   // A dump remainder over 2048 bytes; one dump line over the line buffer.
-  CurrentSettings = ModuleSettings{};
-  std::string dump = "OK\r\nATC=1," + std::string(1500, 'c') + "\r\n";
-  dump += "ATN=" + std::string(1500, 'n') + ",name\r\n";  // comma cut off: ignored
-  dump += "ATP=" + std::string(40, '9') + ",pin\r\nATE=1,e\r\n";
-  Stage("ATI", "1", dump);
-  ASSERT_EQ(ParseAtResponse(destination, &length), 1);
+  std::string reply = "OK\r\nATC=1," + std::string(1500, 'c') + "\r\n";
+  reply += "ATN=" + std::string(1500, 'n') + ",name\r\n";  // comma cut off: ignored
+  reply += "ATP=" + std::string(40, '9') + ",pin\r\nATE=1,e\r\n";
+  Stage("ATI", "1", reply);
+  ASSERT_EQ(Parse(destination, &length), 1);
   EXPECT_EQ(length, static_cast<int32_t>(kAtReplyCapacity - 1));
-  EXPECT_EQ(CurrentSettings.ATC, '1');
-  EXPECT_STREQ(CurrentSettings.ATN, "");
-  EXPECT_EQ(std::string(CurrentSettings.ATP), std::string(8, '9'));
-  EXPECT_EQ(CurrentSettings.ATQ, '\0');  // the field behind ATP
-  EXPECT_EQ(CurrentSettings.ATE, '1');
+  EXPECT_EQ(dump.ATC, '1');
+  EXPECT_STREQ(dump.ATN, "");
+  EXPECT_EQ(std::string(dump.ATP), std::string(8, '9'));
+  EXPECT_EQ(dump.ATQ, '\0');  // the field behind ATP
+  EXPECT_EQ(dump.ATE, '1');
 
   for (std::size_t i = 0; i < 32; ++i) {
     EXPECT_EQ(area[i], kGuard);
@@ -153,24 +165,25 @@ TEST(AtCommandLineTest, BuildsTheLineAsSent) {
       {"+++", "", false, "+++"},
       {nullptr, nullptr, true, "\r"},
   };
+  AtBuffers at{};
   for (const LineCase& c : cases) {
-    std::memset(AtResponseBuffer, 'x', kAtBufferSize);
-    AtResponseLength = 9;
-    BuildAtCommandLine(c.command, c.argument, c.carriage_return);
-    EXPECT_EQ(AtCommandLength, static_cast<int32_t>(c.bytes.size()));
-    EXPECT_EQ(std::string(AtCommandText()), c.bytes);
-    EXPECT_EQ(AtResponseLength, 0);
-    EXPECT_EQ(AtResponseBuffer[0], 0);
-    EXPECT_EQ(AtResponseBuffer[kAtBufferSize - 1], 0);
+    std::memset(at.AtResponseBuffer, 'x', kAtBufferSize);
+    at.AtResponseLength = 9;
+    BuildAtCommandLine(at, c.command, c.argument, c.carriage_return);
+    EXPECT_EQ(at.AtCommandLength, static_cast<int32_t>(c.bytes.size()));
+    EXPECT_EQ(std::string(at.CommandText()), c.bytes);
+    EXPECT_EQ(at.AtResponseLength, 0);
+    EXPECT_EQ(at.AtResponseBuffer[0], 0);
+    EXPECT_EQ(at.AtResponseBuffer[kAtBufferSize - 1], 0);
   }
 
   // A line too long for the buffer is cut, keeping the carriage return and
   // the terminator.
   const std::string huge(5000, 'A');
-  BuildAtCommandLine("ATN", huge.c_str(), true);
-  EXPECT_EQ(AtCommandLength, static_cast<int32_t>(kAtBufferSize - 1));
-  EXPECT_EQ(AtCommandBuffer[kAtBufferSize - 2], '\r');
-  EXPECT_EQ(AtCommandBuffer[kAtBufferSize - 1], 0);
+  BuildAtCommandLine(at, "ATN", huge.c_str(), true);
+  EXPECT_EQ(at.AtCommandLength, static_cast<int32_t>(kAtBufferSize - 1));
+  EXPECT_EQ(at.AtCommandBuffer[kAtBufferSize - 2], '\r');
+  EXPECT_EQ(at.AtCommandBuffer[kAtBufferSize - 1], 0);
 }
 
 }  // namespace

@@ -67,14 +67,14 @@ TEST(SettingsDumpTest, StoresOnlyTheFieldOfTheLine) {
   };
   for (const DumpCase& c : cases) {
     SCOPED_TRACE(c.line);
-    CurrentSettings = Baseline();
+    ModuleSettings record = Baseline();
     ModuleSettings expected = Baseline();
     c.expect(expected);
     // An exact-size copy, so that a read past the line is caught.
     std::vector<char> line(c.line.begin(), c.line.end());
     line.push_back('\0');
-    ParseSettingsDumpLine(line.data());
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &expected, sizeof expected), 0);
+    ParseSettingsDumpLine(record, line.data());
+    EXPECT_EQ(std::memcmp(&record, &expected, sizeof expected), 0);
     EXPECT_EQ(std::string(line.data()), c.line);
   }
 }

@@ -49,6 +49,7 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   TempCurrentDirectory cwd;
   RecordingHostUi ui;
+  ModuleSettings loaded{};  // what the file is read into
 };
 
 TEST_F(SettingsFileTest, RecordRoundTripsThroughTheFile) {
@@ -56,9 +57,9 @@ TEST_F(SettingsFileTest, RecordRoundTripsThroughTheFile) {
   ASSERT_EQ(WriteSettingsFile(record), 1);
   EXPECT_EQ(ReadWhole(kSettingsFileName), kFactoryLikeFile);
 
-  std::memset(&CurrentSettings, 'q', sizeof CurrentSettings);
-  ASSERT_EQ(ReadSettingsFile(), 1);
-  EXPECT_TRUE(SameRecord(CurrentSettings, record));
+  std::memset(&loaded, 'q', sizeof loaded);
+  ASSERT_EQ(ReadSettingsFile(loaded), 1);
+  EXPECT_TRUE(SameRecord(loaded, record));
   EXPECT_TRUE(ui.boxes.empty());
   // Only DevInfo.cfg is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(cwd.path()), fs::directory_iterator()), 1);
@@ -195,11 +196,11 @@ TEST_F(SettingsFileTest, RewriteKeepsWhatAPlainWriteKept) {
 }
 
 TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
-  CurrentSettings = FactoryLikeRecord();
+  loaded = FactoryLikeRecord();
   // A shorter name than before, an empty line, an unknown key, and a last
   // line without its line end.
   WriteWhole(kSettingsFileName, "ATR=0\nATN=Bob\n\nATZ=9\nATD=00-1A-7D\nATE=");
-  ASSERT_EQ(ReadSettingsFile(), 1);
+  ASSERT_EQ(ReadSettingsFile(loaded), 1);
 
   ModuleSettings expected = FactoryLikeRecord();
   expected.ATR = '0';
@@ -208,7 +209,7 @@ TEST_F(SettingsFileTest, LoadsSomeKeysInAnyOrder) {
   std::memset(expected.ATD, 0, sizeof expected.ATD);
   std::strcpy(expected.ATD, "001A7D");  // the bonded address is kept without '-'
   expected.ATE = '\0';
-  EXPECT_TRUE(SameRecord(CurrentSettings, expected));
+  EXPECT_TRUE(SameRecord(loaded, expected));
 }
 
 TEST_F(SettingsFileTest, MissingOrUnreadableFileChangesNothing) {
@@ -220,9 +221,9 @@ TEST_F(SettingsFileTest, MissingOrUnreadableFileChangesNothing) {
     SCOPED_TRACE(c.what);
     ui.boxes.clear();
     if (c.folder) fs::create_directory(kSettingsFileName);
-    CurrentSettings = FactoryLikeRecord();
-    EXPECT_EQ(ReadSettingsFile(), 0);
-    EXPECT_TRUE(SameRecord(CurrentSettings, FactoryLikeRecord()));
+    loaded = FactoryLikeRecord();
+    EXPECT_EQ(ReadSettingsFile(loaded), 0);
+    EXPECT_TRUE(SameRecord(loaded, FactoryLikeRecord()));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, " File not found ! ");
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
@@ -230,21 +231,21 @@ TEST_F(SettingsFileTest, MissingOrUnreadableFileChangesNothing) {
 }
 
 TEST_F(SettingsFileTest, OverlongValuesAndLinesAreCut) {
-  CurrentSettings = FactoryLikeRecord();
+  loaded = FactoryLikeRecord();
   // A line past the entry limit is one entry: its tail is not read as the
   // next entry.
   WriteWhole(kSettingsFileName, "ATN=" + std::string(100, 'n') + "\n" +
                                     "ATB=" + std::string(20, 'b') + "\n" +
                                     "ATP=" + std::string(1019, 'p') + "ATC=9\n" +
                                     "ATG=123456789\n");
-  ASSERT_EQ(ReadSettingsFile(), 1);
+  ASSERT_EQ(ReadSettingsFile(loaded), 1);
 
   ModuleSettings expected = FactoryLikeRecord();
   std::memset(expected.ATN, 'n', sizeof expected.ATN - 1);
   std::memset(expected.ATB, 'b', sizeof expected.ATB - 1);
   std::memset(expected.ATP, 'p', sizeof expected.ATP - 1);
   std::strcpy(expected.ATG, "12345");
-  EXPECT_TRUE(SameRecord(CurrentSettings, expected));
+  EXPECT_TRUE(SameRecord(loaded, expected));
 }
 
 TEST(SettingsFileLineTest, ShortAndUnknownEntries) {
@@ -256,14 +257,15 @@ TEST(SettingsFileLineTest, ShortAndUnknownEntries) {
       {"ATC=1", '1'}, {"ATC=", '\0'}, {"ATC", '\0'}, {"ATC:7", '7'},
       {"AT", 'z'},    {"", 'z'},      {"atc=1", 'z'}, {"ATB=1", 'z'},
   };
+  ModuleSettings loaded{};
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.entry);
-    CurrentSettings = ModuleSettings{};
-    CurrentSettings.ATC = 'z';
+    loaded = ModuleSettings{};
+    loaded.ATC = 'z';
     // Exact-size copy so a read past the entry is caught under ASan.
     std::vector<char> entry(c.entry, c.entry + std::strlen(c.entry) + 1);
-    ParseSettingsFileLine(entry.data());
-    EXPECT_EQ(CurrentSettings.ATC, c.atc);
+    ParseSettingsFileLine(loaded, entry.data());
+    EXPECT_EQ(loaded.ATC, c.atc);
   }
 }
 
@@ -284,15 +286,16 @@ TEST(SettingsFileLineTest, TextEntriesFillTheirField) {
       {"ATN=Desk-Link-2", "ATN", "Desk-Link-2"},
       {"ATP=12-34-5678", "ATP", "12-34-56"},
   };
+  ModuleSettings loaded{};
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.entry);
-    std::memset(&CurrentSettings, 'q', sizeof CurrentSettings);
-    ParseSettingsFileLine(c.entry);
+    std::memset(&loaded, 'q', sizeof loaded);
+    ParseSettingsFileLine(loaded, c.entry);
     const SettingsField& field = *FindSettingsField(c.key);
     std::string expected(c.field);
     expected.resize(field.width, '\0');
-    EXPECT_EQ(std::string(FieldIn(CurrentSettings, field), field.width), expected);
-    EXPECT_EQ(CurrentSettings.ATE, 'q');  // no other field touched
+    EXPECT_EQ(std::string(FieldIn(loaded, field), field.width), expected);
+    EXPECT_EQ(loaded.ATE, 'q');  // no other field touched
   }
 }
 

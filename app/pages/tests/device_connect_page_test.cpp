@@ -191,9 +191,9 @@ TEST_F(ConnectPageTest, OpenPutsTheModuleIntoTheMasterRoleWithAutoConnectOff) {
       }
     }
     EXPECT_EQ(session_->PortOpenFlag, 1u);
-    EXPECT_EQ(CurrentSettings.ATR, '0');
-    EXPECT_EQ(CurrentSettings.ATO, '1');
-    EXPECT_EQ(std::string(CurrentSettings.ATB), "001A7DDA7113");
+    EXPECT_EQ(session_->CurrentSettings.ATR, '0');
+    EXPECT_EQ(session_->CurrentSettings.ATO, '1');
+    EXPECT_EQ(std::string(session_->CurrentSettings.ATB), "001A7DDA7113");
     EXPECT_EQ(PageFaces(), kOpenFaces);
     EXPECT_EQ(PageEnabled(), "1100 0000000");
     EXPECT_EQ(Module().CurrentSettings().ATR, '0');
@@ -217,7 +217,7 @@ TEST_F(ConnectPageTest, OpenFollowsTheModulesFlowControl) {
         m.SetSettings(now);
         return true;
       },
-      [] { CurrentSettings.ATC = '1'; });
+      [this] { session_->CurrentSettings.ATC = '1'; });
   Click(res::IDC_PORT_OPEN);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
   EXPECT_EQ(session_->PortOpenFlag, 1u);
@@ -269,7 +269,7 @@ TEST_F(ConnectPageTest, FailedReopenClosesThePortAndAsksForARetry) {
   KeepPauses();
   WhenModule([](vmod::VirtualModule& m) { return InPauseAfter(m, "ATO1"); },
              [this] {
-               CurrentSettings.ATC = '1';
+               session_->CurrentSettings.ATC = '1';
                Module().HangUp();  // the link is gone: the reopen fails
              });
   Click(res::IDC_PORT_OPEN);
@@ -394,9 +394,9 @@ TEST_F(ConnectPageTest, SearchChecksTheModuleFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShowOpen();
-    CurrentSettings.ATR = c.atr;
-    CurrentSettings.ATO = c.ato;
-    CurrentSettings.ATH = c.ath;
+    session_->CurrentSettings.ATR = c.atr;
+    session_->CurrentSettings.ATO = c.ato;
+    session_->CurrentSettings.ATH = c.ath;
     if (c.fault != nullptr) Module().ScriptFault(c.fault, {vmod::FaultKind::kError});
     Click(res::IDC_SEARCH_DEVICES);
     EXPECT_EQ(Lines(), c.lines);
@@ -406,8 +406,8 @@ TEST_F(ConnectPageTest, SearchChecksTheModuleFirst) {
     if (c.searched) {
       EXPECT_GE(GapAfter("ATO1"), 3000u);
       EXPECT_GE(GapAfter("ATH1"), 3000u);
-      EXPECT_EQ(CurrentSettings.ATO, '1');
-      EXPECT_EQ(CurrentSettings.ATH, '1');
+      EXPECT_EQ(session_->CurrentSettings.ATO, '1');
+      EXPECT_EQ(session_->CurrentSettings.ATH, '1');
     }
     EndCase();
   }
@@ -543,7 +543,7 @@ TEST_F(ConnectPageTest, DisconnectEscapesWithTheGuardTimes) {
     EXPECT_GE((atq == '1' ? GapAfter("ATH0") : done - TickOf("ATH0")), 3000u);
     EXPECT_EQ(BoxTexts(), Texts{" Disconnect Success "});
     EXPECT_FALSE(page_->IsConnected());
-    EXPECT_EQ(CurrentSettings.ATH, '0');
+    EXPECT_EQ(session_->CurrentSettings.ATH, '0');
     EXPECT_EQ(PageFaces(), kOpenFaces);  // disconnected: as open
     EXPECT_EQ(PageEnabled(), "1100 0000000");
     EndCase();

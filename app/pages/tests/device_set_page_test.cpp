@@ -38,8 +38,8 @@ TEST_F(SettingsPageTest, OpenReadsTheModuleAndShowsIt) {
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(session_->PortOpenFlag, 1u);
-    EXPECT_STREQ(CurrentSettings.ATB, "001A7DDA7113");
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_STREQ(session_->CurrentSettings.ATB, "001A7DDA7113");
+    EXPECT_EQ(std::memcmp(&session_->CurrentSettings, &session_->ConfirmedSettings, sizeof session_->CurrentSettings), 0);
     EXPECT_EQ(module_.CurrentSettings().ATQ, c.atq);  // a silent module is left silent
     EXPECT_EQ(Text(res::IDC_DEVICE_ADDRESS), "001A7DDA7113");
     EXPECT_EQ(Text(res::IDC_DEVICE_NAME), "Bench Unit 7");
@@ -108,10 +108,10 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atl);
-    CurrentSettings.ATL = c.atl;
-    CurrentSettings.ATM = c.atm;
-    CurrentSettings.ATK = c.atk;
-    CurrentSettings.ATC = c.atc;
+    session_->CurrentSettings.ATL = c.atl;
+    session_->CurrentSettings.ATM = c.atm;
+    session_->CurrentSettings.ATK = c.atk;
+    session_->CurrentSettings.ATC = c.atc;
     page_->ShowModuleSettings();
     EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), c.baud_list);
     EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_PARITY_LIST)->currentIndex(), c.parity_list);
@@ -127,8 +127,8 @@ TEST_F(SettingsPageTest, ModuleValuesGoIntoTheControlsAndTheSharedLine) {
   page_->EnableItems({1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015}, true);
   QTest::mouseClick(page_->Item(res::IDC_NON_DISCOVERABLE), Qt::LeftButton);
   QTest::mouseClick(page_->Item(res::IDC_MASTER_ROLE), Qt::LeftButton);
-  EXPECT_EQ(CurrentSettings.ATH, '0');
-  EXPECT_EQ(CurrentSettings.ATR, '0');
+  EXPECT_EQ(session_->CurrentSettings.ATH, '0');
+  EXPECT_EQ(session_->CurrentSettings.ATR, '0');
   EXPECT_EQ(session_->ConfirmedSettings.ATR, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(SettingsPageTest, TransmitSendsTheTextAndShowsOnlyTheLastReply) {
   command->setText("ATN?");
   page_->ItemAs<dlg::BitmapButton>(res::IDC_TRANSMIT)->click();
   EXPECT_EQ(module_.GetTranscript().bytes, "ATN?\r");
-  EXPECT_EQ(AtCommandLength, 5);
+  EXPECT_EQ(session_->Buffers.AtCommandLength, 5);
   EXPECT_EQ(Log(), "Serial Adaptor\nOK\n");
 
   // An ERROR reply is shown as it came; silence as "None Response".

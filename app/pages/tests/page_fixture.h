@@ -78,7 +78,6 @@ class PageFixture : public ::testing::Test {
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(work_dir_.path().toStdString());
     gComSetTestClock(kStartTick, kSpeed);
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
     SetHostUi(&host_ui_);
     SetPauseObserver(&SkipPause);
     DispatchWaitsOf(session_);

@@ -18,12 +18,12 @@ TEST_F(PageFixtureTest, EachModuleHearsOnlyItsOwnPort) {
     std::strcpy(line.portName, kComNames[index]);
     ASSERT_EQ(OpenLine(session_->LastOpen, line), 1);
     char saved_atq = 0;
-    ASSERT_EQ(ReadModuleAndAddress(&saved_atq), 1) << Boxes();
+    ASSERT_EQ(ReadModuleAndAddress(session_->Buffers, session_->CurrentSettings, &saved_atq), 1) << Boxes();
     gComClose();
     // The address without its hyphens.
     std::string address = kAddresses[index];
     std::erase(address, '-');
-    EXPECT_STREQ(CurrentSettings.ATB, address.c_str());
+    EXPECT_STREQ(session_->CurrentSettings.ATB, address.c_str());
   }
   EXPECT_EQ(Lines(0), (std::vector<std::string>{"ATI1", "ATB?"}));
   EXPECT_EQ(Lines(1), (std::vector<std::string>{"ATI1", "ATB?"}));

@@ -53,7 +53,7 @@ class SequenceTest : public SettingsPageTest {
     EXPECT_EQ(session_->BusyFlag, 0);
     dlg::SyncBusyCursors();
     EXPECT_NE(page_->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(std::memcmp(&CurrentSettings, &session_->ConfirmedSettings, sizeof CurrentSettings), 0);
+    EXPECT_EQ(std::memcmp(&session_->CurrentSettings, &session_->ConfirmedSettings, sizeof session_->CurrentSettings), 0);
   }
   void ExpectRunning(const Faces& faces) {
     ASSERT_TRUE(probe_.taken);
@@ -107,7 +107,7 @@ TEST_F(SequenceTest, SaveWithNothingChangedWritesEverySettingAndTheFile) {
     s.ATQ = c.atq;
     StartModule(s);
     OpenAndRead();
-    const ModuleSettings read = CurrentSettings;
+    const ModuleSettings read = session_->CurrentSettings;
     std::remove(kSettingsFileName);
 
     ArmProbe();
@@ -148,7 +148,7 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
   Type(res::IDC_PIN_CODE, "1234");
   Type(res::IDC_BONDED_ADDRESS, "001a-7dda-7203");
   Choose(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST), "9600");
-  CurrentSettings.ATO = '1';  // as the Advanced Settings dialog leaves it
+  session_->CurrentSettings.ATO = '1';  // as the Advanced Settings dialog leaves it
 
   page_->ItemAs<dlg::BitmapButton>(res::IDC_SAVE_SETTING)->click();
 
@@ -176,7 +176,7 @@ TEST_F(SequenceTest, SaveWritesTheEditsAndFollowsTheNewLine) {
 TEST_F(SequenceTest, AnErrorKeepsOnlyWhatTheModuleAcknowledged) {
   StartModule(MasterModule());
   OpenAndRead();
-  CurrentSettings.ATO = '1';
+  session_->CurrentSettings.ATO = '1';
   Type(res::IDC_DEVICE_NAME, "Renamed");
   Type(res::IDC_PIN_CODE, "9999");
   module_.ScriptFault("ATN", {vmod::FaultKind::kError});
@@ -236,8 +236,8 @@ TEST_F(SequenceTest, SaveKeepsTheRateOfABaudCodeWithoutAListEntry) {
   ASSERT_EQ(gComOpen(kComName, 8, 0, kStopOne, 230400, kFlowNone), 1);
   session_->PortOpenFlag = 1;
   session_->OpenedPortSettings = {session_->PortSelection, 1};
-  ASSERT_EQ(ReadModuleSettings(), 1);
-  session_->ConfirmedSettings = CurrentSettings;
+  ASSERT_EQ(ReadModuleSettings(session_->Buffers, session_->CurrentSettings), 1);
+  session_->ConfirmedSettings = session_->CurrentSettings;
   page_->ShowModuleSettings();
   EXPECT_EQ(page_->ItemAs<QComboBox>(res::IDC_BAUD_LIST)->currentIndex(), -1);
   module_.ClearTranscript();
@@ -306,7 +306,7 @@ TEST_F(SequenceTest, FactoryResetSetsTheFixedConfiguration) {
 TEST_F(SequenceTest, FactoryResetWithoutAnAnswerKeepsThePortAndTheSettings) {
   StartModule();
   OpenAndRead();
-  const ModuleSettings read = CurrentSettings;
+  const ModuleSettings read = session_->CurrentSettings;
   module_.ScriptFault("ATZ", {vmod::FaultKind::kNoAnswer});
 
   page_->ItemAs<dlg::BitmapButton>(res::IDC_FACTORY_RESET)->click();

@@ -20,13 +20,14 @@ bool LeadingNumberIsZero(const char* text, std::size_t width) {
 
 }  // namespace
 
-CAdvancedDlg::CAdvancedDlg(QWidget* parent) : dlg::Dialog(res::Template(res::IDD_ADVANCED), parent) {
+CAdvancedDlg::CAdvancedDlg(ModuleSettings& record, QWidget* parent)
+    : dlg::Dialog(res::Template(res::IDD_ADVANCED), parent), record_(record) {
   // The states come from the record as it is now, not when the window shows.
-  m_autoConnect = CurrentSettings.ATO == '0';
-  m_echoMode = CurrentSettings.ATE != '0';
-  m_commandResponse = CurrentSettings.ATQ == '0';
-  m_escapeMode = CurrentSettings.ATX != '0';
-  m_sleepMode = !LeadingNumberIsZero(CurrentSettings.ATG, sizeof CurrentSettings.ATG);
+  m_autoConnect = record_.ATO == '0';
+  m_echoMode = record_.ATE != '0';
+  m_commandResponse = record_.ATQ == '0';
+  m_escapeMode = record_.ATX != '0';
+  m_sleepMode = !LeadingNumberIsZero(record_.ATG, sizeof record_.ATG);
 
   for (int id : {res::IDOK, res::IDCANCEL}) {
     auto* button = ItemAs<dlg::BitmapButton>(id);
@@ -52,10 +53,10 @@ void CAdvancedDlg::DoDataExchange(dlg::DataExchange& dx) {
 void CAdvancedDlg::OnOK() {
   dlg::Dialog::OnOK();
   Fetch();
-  CurrentSettings.ATO = m_autoConnect ? '0' : '1';
-  CurrentSettings.ATE = m_echoMode ? '1' : '0';
-  CurrentSettings.ATQ = m_commandResponse ? '0' : '1';
-  CurrentSettings.ATX = m_escapeMode ? '1' : '0';
+  record_.ATO = m_autoConnect ? '0' : '1';
+  record_.ATE = m_echoMode ? '1' : '0';
+  record_.ATQ = m_commandResponse ? '0' : '1';
+  record_.ATX = m_escapeMode ? '1' : '0';
   // Five characters; the field's terminator is left as it is.
-  std::memcpy(CurrentSettings.ATG, m_sleepMode ? "00060" : "00000", 5);
+  std::memcpy(record_.ATG, m_sleepMode ? "00060" : "00000", 5);
 }

@@ -1,5 +1,6 @@
 // The Advanced Settings dialog: five switches of the local module, read from
-// CurrentSettings when the dialog is constructed and written back on OK.
+// the settings record it is given (the session's CurrentSettings) when the
+// dialog is constructed and written back on OK.
 //
 //   check box         field  checked when             OK writes checked / not
 //   Auto-Connect      ATO    ATO is '0'               '0' / '1'
@@ -13,10 +14,12 @@
 
 #include "dialog.h"
 
+struct ModuleSettings;
+
 class CAdvancedDlg : public dlg::Dialog {
   Q_OBJECT
  public:
-  explicit CAdvancedDlg(QWidget* parent = nullptr);
+  explicit CAdvancedDlg(ModuleSettings& record, QWidget* parent = nullptr);
 
   void OnOK() override;
 
@@ -29,4 +32,7 @@ class CAdvancedDlg : public dlg::Dialog {
 
  protected:
   void DoDataExchange(dlg::DataExchange& dx) override;
+
+ private:
+  ModuleSettings& record_;
 };

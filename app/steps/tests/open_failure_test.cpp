@@ -20,15 +20,20 @@
 
 namespace {
 
-std::string DetailOfOpen(Session& session, const char* com_name) {
+// What the open of `com_name` says; `failure` receives its record.
+std::string DetailOfOpen(Session& session, const char* com_name, OpenFailure& failure) {
   PortLineSettings line{};
   std::snprintf(line.portName, sizeof line.portName, "%s", com_name);
   line.dataBits = 8;
   line.baudRate = 9600;
-  if (OpenLine(session.LastOpen, line) != 0) return "(opened)";
+  if (OpenLine(session.LastOpen, line, &failure) != 0) return "(opened)";
   char detail[512];
-  DescribeOpenFailure(session.LastOpen, detail, sizeof detail);
+  DescribeOpenFailure(failure, detail, sizeof detail);
   return detail;
+}
+std::string DetailOfOpen(Session& session, const char* com_name) {
+  OpenFailure failure{};
+  return DetailOfOpen(session, com_name, failure);
 }
 
 std::string GroupOf(const std::string& path) {
@@ -78,10 +83,12 @@ TEST_F(OpenFailureTest, DetailSaysWhyAndWhatToDo) {
       EXPECT_NE(detail.find(std::to_string(holder->Pid()) + ")"), std::string::npos) << detail;
     }
   }
-  // A good open leaves nothing to say.
-  EXPECT_EQ(DetailOfOpen(session, "COM9"), "(opened)");
+  // A good open leaves nothing to say, also in a record that held a failure.
+  OpenFailure failure{};
+  EXPECT_NE(DetailOfOpen(session, "COM98", failure), "(opened)");
+  EXPECT_EQ(DetailOfOpen(session, "COM9", failure), "(opened)");
   char detail[64] = "stale";
-  DescribeOpenFailure(session.LastOpen, detail, sizeof detail);
+  DescribeOpenFailure(failure, detail, sizeof detail);
   EXPECT_STREQ(detail, "");
 }
 

@@ -87,8 +87,8 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   ASSERT_EQ(OpenLine(session_->LastOpen, line), 1);
   session_->PortOpenFlag = 1;
   session_->OpenedPortSettings = {line, 1};
-  ASSERT_EQ(ReadModuleSettings(), 1);
-  session_->ConfirmedSettings = CurrentSettings;
+  ASSERT_EQ(ReadModuleSettings(session_->Buffers, session_->CurrentSettings), 1);
+  session_->ConfirmedSettings = session_->CurrentSettings;
   Module(0).ClearTranscript();
 
   struct Case {

@@ -44,7 +44,6 @@ class WireFixture : public ::testing::Test {
     std::filesystem::current_path(dir_);
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     gComSetTestClock(0xFFFF0000u, kSpeed);
-    std::memset(&CurrentSettings, 0, sizeof CurrentSettings);
   }
   void TearDown() override {
     gComClose();
