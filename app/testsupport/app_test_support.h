@@ -8,16 +8,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
-#include <string>
 
 #include "event_wait.h"
-#include "portmap.h"
+#include "pty_link.h"
 
 namespace apptest {
 
@@ -40,39 +35,9 @@ inline void Settle() {
   QCoreApplication::processEvents();
 }
 
-// A pseudo-terminal linked into the port map as `com_name`.
-class PtyLink {
- public:
-  explicit PtyLink(std::string com_name) : name_(std::move(com_name)) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = ptsname(master_);
-  }
-  ~PtyLink() {
-    Unlink();
-    if (master_ >= 0) close(master_);
-  }
-  PtyLink(const PtyLink&) = delete;
-  PtyLink& operator=(const PtyLink&) = delete;
-
-  bool Link() {
-    std::error_code ec;
-    std::filesystem::create_directories(portmap::MapDirectory(), ec);
-    std::filesystem::create_symlink(slave_, Path(), ec);
-    return !ec;
-  }
-  void Unlink() {
-    std::error_code ec;
-    std::filesystem::remove(Path(), ec);
-  }
-  const std::string& Slave() const { return slave_; }
-
- private:
-  std::filesystem::path Path() const { return std::filesystem::path(portmap::MapDirectory()) / name_; }
-  std::string name_;
-  std::string slave_;
-  int master_ = -1;
-};
+// A pseudo-terminal linked into the port map as `com_name`, with no module
+// behind it.
+using PtyLink = vmod::PtyLink;
 
 inline QStringList Entries(const QComboBox* combo) {
   QStringList entries;
