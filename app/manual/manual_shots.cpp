@@ -3,11 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "about_dlg.h"
@@ -15,35 +11,12 @@
 #include "device_set_dlg.h"
 #include "message_box.h"
 #include "message_dlg.h"
-#include "portmap.h"
+#include "pty_link.h"
 #include "tab_control.h"
 #include "vatrolink_dlg.h"
 
 namespace manual {
 namespace {
-
-// A pseudo-terminal linked as COM3 while alive, so the COM lists show a port.
-class ShownPort {
- public:
-  ShownPort() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    std::error_code ec;
-    std::filesystem::create_directories(portmap::MapDirectory(), ec);
-    std::filesystem::create_symlink(ptsname(master_), link_, ec);
-  }
-  ~ShownPort() {
-    std::error_code ec;
-    std::filesystem::remove(link_, ec);
-    if (master_ >= 0) close(master_);
-  }
-  ShownPort(const ShownPort&) = delete;
-  ShownPort& operator=(const ShownPort&) = delete;
-
- private:
-  std::filesystem::path link_ = std::filesystem::path(portmap::MapDirectory()) / "COM3";
-  int master_ = -1;
-};
 
 void Settle() {
   QCoreApplication::sendPostedEvents();
@@ -59,7 +32,9 @@ QImage Grab(QWidget* widget) {
 }  // namespace
 
 std::vector<Shot> RenderShots() {
-  ShownPort port;
+  // A port for the COM lists to show while the pictures are taken.
+  vmod::PtyLink port("COM3");
+  port.Link();
   std::vector<Shot> shots;
   CVatrolinkDlg window;
   window.show();

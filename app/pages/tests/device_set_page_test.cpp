@@ -1,7 +1,7 @@
 // The Local Device Settings page against the virtual module: Port Open with
 // the read and its failures, Port Close, the module's values in the
 // controls and the AT Command Test box. (The settings file from the main
-// window's menu: app/tests/settings_file_menu_test.cpp.)
+// window's menu: app/shell/tests/settings_file_menu_test.cpp.)
 #include <QTimer>
 
 #include "app_test_support.h"

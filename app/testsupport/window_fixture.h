@@ -48,7 +48,7 @@ class WindowTest : public pagetest::PageFixture {
 
   // Moves the clock on by `ticks` now; waits under way end no later than
   // they would have.
-  static void MoveClockOn(uint32_t ticks) { gComSetTestClock(gComTick() + ticks, pagetest::kSpeed); }
+  static void MoveClockOn(uint32_t ticks) { testclock::MoveClockOn(ticks); }
 
   // Runs `act` on the window thread once `ready` holds for module `index`
   // (checked on a thread of the test's own): it runs inside whatever wait

@@ -29,6 +29,7 @@
 #include "comwire_dispatch.h"
 #include "dialog.h"
 #include "message_box.h"
+#include "module_rig.h"
 #include "module_settings.h"
 #include "module_steps.h"
 #include "pause_skip.h"
@@ -47,19 +48,10 @@ using testclock::kSpeed;
 // Close to the 32-bit wrap, so the longer sequences cross it.
 inline constexpr uint32_t kStartTick = 0xFFFFC000u;
 // The modules a test may start: COM name and address of each.
-inline constexpr int kMaxModules = 3;
+using testsupport::DefaultLineModule;
+using testsupport::kAddresses;
+using testsupport::kMaxModules;
 inline constexpr const char* kComNames[kMaxModules] = {"COM41", "COM42", "COM43"};
-inline constexpr const char* kAddresses[kMaxModules] = {"00-1A-7D-DA-71-13", "00-1A-7D-DA-71-24",
-                                                        "00-1A-7D-DA-71-35"};
-
-// The program's default line (115200, no parity, one stop bit, no flow
-// control) on a module that otherwise holds its factory values.
-inline vmod::Settings DefaultLineModule() {
-  vmod::Settings s = vmod::Settings::Factory();
-  s.ATL = '5';
-  s.ATC = '0';
-  return s;
-}
 
 // The pause observer of these tests: the pause passes at once, the clock
 // moved on from the event loop that the pause dispatches. Not the escape's
@@ -77,7 +69,7 @@ class PageFixture : public ::testing::Test {
     ASSERT_TRUE(work_dir_.isValid());
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(work_dir_.path().toStdString());
-    gComSetTestClock(kStartTick, kSpeed);
+    testsupport::ResetProgramState(kStartTick);
     SetHostUi(&host_ui_);
     SetPauseObserver(&SkipPause);
     DispatchWaitsOf(session_);
@@ -86,9 +78,7 @@ class PageFixture : public ::testing::Test {
   void TearDown() override {
     SetPauseObserver(nullptr);
     DispatchWaitsOf(nullptr);
-    gComClose();
-    for (vmod::VirtualModule& module : modules_) module.Stop();
-    gComSetTestClock(0, 100);
+    testsupport::StopModulesAndPort(modules_);
     SetHostUi(nullptr);
     std::filesystem::current_path(previous_dir_);
   }
@@ -99,12 +89,7 @@ class PageFixture : public ::testing::Test {
 
   // Options of module `index` (0 to kMaxModules - 1) at the test speed.
   static vmod::Options ModuleOptions(const vmod::Settings& initial, int index = 0) {
-    vmod::Options options;
-    options.com_name = kComNames[index];
-    options.address = kAddresses[index];
-    options.initial = initial;
-    options.speed_percent = kSpeed;
-    return options;
+    return testsupport::ModuleOptions(kComNames[index], index, initial);
   }
   // Starts module `index`; false (with the reason in the test's output) when
   // it did not start.
@@ -112,9 +97,7 @@ class PageFixture : public ::testing::Test {
     return StartModuleWith(index, ModuleOptions(initial, index));
   }
   bool StartModuleWith(int index, const vmod::Options& options) {
-    const bool started = modules_[index].Start(options);
-    EXPECT_TRUE(started) << modules_[index].Error();
-    return started;
+    return testsupport::StartModule(modules_[index], options);
   }
   vmod::VirtualModule& Module(int index = 0) { return modules_[index]; }
   const vmod::VirtualModule& Module(int index = 0) const { return modules_[index]; }

@@ -8,31 +8,20 @@
 #include <stdlib.h>
 
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "comwire.h"
-#include "module_settings.h"
-#include "pause_skip.h"
+#include "module_rig.h"
 #include "session.h"
-#include "virtual_module.h"
 
 namespace wiretest {
 
 using testclock::kSpeed;
+using testsupport::DefaultLineModule;
+using testsupport::kAddresses;
 inline constexpr int kMaxModules = 2;
 inline constexpr const char* kComNames[kMaxModules] = {"COM51", "COM52"};
-inline constexpr const char* kAddresses[kMaxModules] = {"00-1A-7D-DA-71-13", "00-1A-7D-DA-71-24"};
-
-// The program's default line on a module that otherwise holds its factory values.
-inline vmod::Settings DefaultLineModule() {
-  vmod::Settings s = vmod::Settings::Factory();
-  s.ATL = '5';
-  s.ATC = '0';
-  return s;
-}
 
 class WireFixture : public ::testing::Test {
  protected:
@@ -43,12 +32,10 @@ class WireFixture : public ::testing::Test {
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    gComSetTestClock(0xFFFF0000u, kSpeed);
+    testsupport::ResetProgramState(0xFFFF0000u);
   }
   void TearDown() override {
-    gComClose();
-    for (vmod::VirtualModule& module : modules_) module.Stop();
-    gComSetTestClock(0, 100);
+    testsupport::StopModulesAndPort(modules_);
     std::filesystem::current_path(previous_dir_);
     ::unsetenv("XDG_CONFIG_HOME");
     std::error_code ignored;
@@ -56,14 +43,8 @@ class WireFixture : public ::testing::Test {
   }
 
   bool StartModuleAt(int index, const vmod::Settings& initial = DefaultLineModule()) {
-    vmod::Options options;
-    options.com_name = kComNames[index];
-    options.address = kAddresses[index];
-    options.initial = initial;
-    options.speed_percent = kSpeed;
-    const bool started = modules_[index].Start(options);
-    EXPECT_TRUE(started) << modules_[index].Error();
-    return started;
+    return testsupport::StartModule(modules_[index],
+                                    testsupport::ModuleOptions(kComNames[index], index, initial));
   }
   vmod::VirtualModule& Module(int index = 0) { return modules_[index]; }
   std::vector<std::string> Lines(int index = 0) const { return modules_[index].GetTranscript().Lines(); }
