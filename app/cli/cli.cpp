@@ -200,8 +200,8 @@ class Run {
 
   int Dispatch() {
     const InstallUi installed(&ui_);
-    const std::vector<std::string>& w = args_.words;
-    const std::string& command = w[0];
+    const std::vector<std::string>& words = args_.words;
+    const std::string& command = words[0];
     if (args_.slave_options && command != "pair") return Usage("the --slave-* options are for pair only");
     if (args_.json && command != "read" && command != "write") {
       return Usage("--json is for read and write: " + command + " has no JSON output");
@@ -450,14 +450,14 @@ class Run {
     return kExitOk;
   }
 
-  // The commands of Save Setting that `send` picks for the working copy `w`,
+  // The commands of Save Setting that `send` picks for the working copy,
   // in their order (a slave's "ATO" never goes; a silent module's "ATQ"
   // always does).
-  std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& w) const {
+  std::vector<std::string> Planned(SettingKeys send, const ModuleSettings& working) const {
     if (!send.Empty() && session_.ConfirmedSettings.ATQ == '1') send.Add("ATQ");
     std::vector<std::string> keys;
     for (const char* key : kSaveSettingOrder) {
-      if (send.Has(key) && (w.ATR == '0' || std::strcmp(key, "ATO") != 0)) keys.emplace_back(key);
+      if (send.Has(key) && (working.ATR == '0' || std::strcmp(key, "ATO") != 0)) keys.emplace_back(key);
     }
     return keys;
   }
@@ -491,16 +491,16 @@ class Run {
     // The dump alone: the address is never written, so "ATB?" is not asked.
     if (const int code = ReadOpened(ModuleRead::kDumpOnly); code != kExitOk) return code;
 
-    ModuleSettings w = session_.ConfirmedSettings;
+    ModuleSettings working = session_.ConfirmedSettings;
     for (const NewValue& v : values) {
       if (v.field->is_text) {
         std::string value = v.value;
         const bool address = std::strcmp(v.field->key, "ATD") == 0;
         // The module keeps an address in capitals: a value in small letters is no change.
         if (address) std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        StoreTextField(w, *v.field, value.data(), value.size(), address);
+        StoreTextField(working, *v.field, value.data(), value.size(), address);
       } else {
-        *FieldIn(w, *v.field) = v.value[0];
+        *FieldIn(working, *v.field) = v.value[0];
       }
     }
     SettingKeys send;
@@ -508,12 +508,12 @@ class Run {
       send = SettingKeys::All();
     } else {
       for (const NewValue& v : values) {
-        if (std::memcmp(FieldIn(w, *v.field), FieldIn(session_.ConfirmedSettings, *v.field), v.field->width) != 0) {
+        if (std::memcmp(FieldIn(working, *v.field), FieldIn(session_.ConfirmedSettings, *v.field), v.field->width) != 0) {
           send.Add(v.field->key);
         }
       }
     }
-    const std::vector<std::string> planned = Planned(send, w);
+    const std::vector<std::string> planned = Planned(send, working);
     report.not_sent = planned;
     if (planned.empty()) {
       Close();
@@ -524,9 +524,9 @@ class Run {
     // The line choices come from the values, where the page takes them from
     // its controls: the port follows them after "ATL", "ATM", "ATK" and "ATC".
     SaveSettingLine line{0, -1};
-    const PortLineSettings module_line = ModuleLine(w, session_.PortSelection);
+    const PortLineSettings module_line = ModuleLine(working, session_.PortSelection);
     line.baudRate = module_line.baudRate;
-    if (w.ATM >= '0' && w.ATM <= '2') line.parityPosition = w.ATM - '0';
+    if (working.ATM >= '0' && working.ATM <= '2') line.parityPosition = working.ATM - '0';
     session_.PortSelection.stopBits = module_line.stopBits;
     session_.PortSelection.flowFlags = module_line.flowFlags;
 
@@ -534,7 +534,7 @@ class Run {
     save.ShowBusy();
     const CancelScope scope(session_);
     SettingKeys acknowledged;
-    const int done = RunSaveSettingSteps(session_, w, line, scope, send, &acknowledged);
+    const int done = RunSaveSettingSteps(session_, working, line, scope, send, &acknowledged);
     save.End();
     session_.CurrentSettings = session_.ConfirmedSettings;
     const bool port_failed = ui_.Last() == kSettingsPortOpenError;
@@ -562,13 +562,13 @@ class Run {
 
   int FactoryReset() {
     if (const int code = OpenAndRead(args_.words[1]); code != kExitOk) return code;
-    ModuleSettings w = session_.CurrentSettings;
+    ModuleSettings working = session_.CurrentSettings;
     RunningOperation reset(session_, Operation::kFactoryReset, this);
     reset.ShowBusy();
     const CancelScope scope(session_);
-    const int done = RunFactoryResetSteps(session_, w, scope);
+    const int done = RunFactoryResetSteps(session_, working, scope);
     reset.End();
-    session_.CurrentSettings = session_.ConfirmedSettings = w;
+    session_.CurrentSettings = session_.ConfirmedSettings = working;
     const int code = done != 0                                ? kExitOk
                      : session_.OpenedPortSettings.openFlag == 0 ? kExitPort
                                                                  : ExchangeFailure();
@@ -580,7 +580,7 @@ class Run {
     } else {
       // The working copy holds what the module took: the factory line once
       // "ATZ0" was acknowledged, 115200 baud once "ATL5" was.
-      Say(args_.words[1] + " listens at " + LineOptions(ModuleLine(w, now)));
+      Say(args_.words[1] + " listens at " + LineOptions(ModuleLine(working, now)));
     }
     return code;
   }
@@ -660,7 +660,7 @@ int Run::Pair() {
   Close();
   ui_.ShowMessage(paired != 0 ? "Paring Success" : "Paring Fail", MessageIcon::None, "");
   if (paired != 0) {
-    const auto address = [](const ModuleSettings& r) { return std::string(r.ATB, strnlen(r.ATB, kPairAddressChars)); };
+    const auto address = [](const ModuleSettings& module) { return std::string(module.ATB, strnlen(module.ATB, kPairAddressChars)); };
     Say(coms[0] + " (master, " + address(session_.MasterSettings) + ") and " + coms[1] + " (slave, " +
         address(session_.SlaveSettings) + ") are bonded to each other");
   }

@@ -14,10 +14,13 @@
 //                     send or wait.
 //   AtCommandLength   bytes handed to the transport for the last command.
 //   AtResponseLength  bytes the last wait delivered (0 before every wait).
+//   Progress          the count of a sequence's commands (sequence_progress.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "sequence_progress.h"
 
 inline constexpr std::size_t kAtBufferSize = 4096;
 
@@ -26,6 +29,8 @@ struct AtBuffers {
   uint8_t AtResponseBuffer[kAtBufferSize];
   int32_t AtCommandLength;
   int32_t AtResponseLength;
+  // The commands of the sequence under way, counted as they go out.
+  SequenceProgress Progress;
 
   const char* CommandText() const { return reinterpret_cast<const char*>(AtCommandBuffer); }
   const char* ResponseText() const { return reinterpret_cast<const char*>(AtResponseBuffer); }

@@ -154,7 +154,7 @@ void CDeviceSetDlg::OnShowChanged(bool) {
 
 void CDeviceSetDlg::EnterRunningState(State running) {
   WaitNotice()->show();
-  SetSequenceStepHook(&CMessageDlg::OnSequenceStep, m_waitDialog);
+  SetSequenceStepHook(session_.Buffers.Progress, &CMessageDlg::OnSequenceStep, m_waitDialog);
   EnterState(running);
 }
 
@@ -162,7 +162,7 @@ void CDeviceSetDlg::LeaveRunningState(RunningOperation& operation, const char* m
   // The port as it is now: a reopen may have failed, or the user left the
   // page and the main window closed it.
   EnterState(session_.PortOpenFlag != 0 ? State::kOpenRead : State::kShownClosed);
-  SetSequenceStepHook(nullptr, nullptr);
+  SetSequenceStepHook(session_.Buffers.Progress, nullptr, nullptr);
   WaitNotice()->End();
   operation.EndBusy();
   dlg::MessageBox(this, QString::fromLatin1(message));

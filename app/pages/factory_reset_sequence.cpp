@@ -11,11 +11,11 @@ void CDeviceSetDlg::OnFactoryReset() {
   reset.ShowBusy();
   EnterRunningState(State::kResetting);
 
-  ModuleSettings w = session_.CurrentSettings;
-  const int result = RunFactoryResetSteps(session_, w, scope);
+  ModuleSettings working = session_.CurrentSettings;
+  const int result = RunFactoryResetSteps(session_, working, scope);
 
-  session_.CurrentSettings = w;
-  session_.ConfirmedSettings = w;
+  session_.CurrentSettings = working;
+  session_.ConfirmedSettings = working;
   // Leaving the page closed the port under the sequence.
   if (scope.Cancelled()) session_.OpenedPortSettings.openFlag = 0;
   session_.PortSelection = session_.OpenedPortSettings.selection;

@@ -17,16 +17,16 @@ void CDeviceSetDlg::OnSaveSetting() {
   Fetch();
   EnterRunningState(State::kSaving);
 
-  ModuleSettings w = session_.CurrentSettings;
-  devset::MemberToText(w, "ATN", m_deviceName, false);
-  devset::MemberToText(w, "ATP", m_pinCode, false);
-  devset::MemberToText(w, "ATD", m_bondedAddress, true);
-  ApplyLineChoices(w, m_baudList->currentIndex(), m_parityList->currentIndex(), session_.PortSelection);
+  ModuleSettings working = session_.CurrentSettings;
+  devset::MemberToText(working, "ATN", m_deviceName, false);
+  devset::MemberToText(working, "ATP", m_pinCode, false);
+  devset::MemberToText(working, "ATD", m_bondedAddress, true);
+  ApplyLineChoices(working, m_baudList->currentIndex(), m_parityList->currentIndex(), session_.PortSelection);
   const SaveSettingLine line = {
       uint32_t(std::strtoul(dlg::SelectedText(m_baudList).toLatin1().constData(), nullptr, 10)),
       m_parityList->currentIndex()};
 
-  const int result = RunSaveSettingSteps(session_, w, line, scope);
+  const int result = RunSaveSettingSteps(session_, working, line, scope);
 
   session_.CurrentSettings = session_.ConfirmedSettings;
   WriteSettingsFile(session_.ConfirmedSettings);

@@ -43,7 +43,7 @@ int FollowFactoryLine(Session& session, const CancelScope& scope) {
 }  // namespace
 
 int RunFactoryResetSteps(Session& session, ModuleSettings& working, const CancelScope& scope) {
-  SequenceSteps steps(6);
+  SequenceSteps steps(session.Buffers.Progress, 6);
   if (session.ConfirmedSettings.ATQ == '1') ResponsesOn(session.Buffers);
   if (Exchange(session.Buffers, "ATZ", "0") == 0) return 0;
   TakeFactoryValues(working);

@@ -16,7 +16,7 @@ namespace {
 int ExchangeInto(AtBuffers& buffers, const char* key, const char* argument, ModuleSettings* dump) {
   char reply[kAtReplyCapacity] = {};
   int32_t length = 0;
-  ReportSequenceStep(key);
+  ReportSequenceStep(buffers.Progress, key);
   if (SendAtCommand(buffers, key, argument) == 0) return 0;
   return ParseAtResponse(buffers, dump, reply, &length, sizeof reply);
 }

@@ -65,7 +65,7 @@ int RunSaveSettingSteps(Session& session, const ModuleSettings& working, const S
   if (!send.Empty() && silent) send.Add("ATQ");  // it goes silent again at the end
   int total = 0;
   for (const char* key : kSaveSettingOrder) total += send.Has(key) && (master || std::strcmp(key, "ATO") != 0);
-  SequenceSteps steps(total);
+  SequenceSteps steps(session.Buffers.Progress, total);
   // Sends `key` and notes its acknowledgement.
   const auto write = [&](const char* key) {
     if (WriteField(session, working, key) == 0) return 0;

@@ -101,14 +101,14 @@ TEST_F(RefuseTest, SequencesSendNothingOfAValueWithAControlCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ui_.texts.clear();
-    ModuleSettings w = session_->ConfirmedSettings;
+    ModuleSettings working = session_->ConfirmedSettings;
     const SettingsField& field = *FindSettingsField(c.key);
     if (field.is_text) {
-      StoreTextField(w, field, c.value.data(), c.value.size(), false);
+      StoreTextField(working, field, c.value.data(), c.value.size(), false);
     } else {
-      *FieldIn(w, field) = c.value[0];
+      *FieldIn(working, field) = c.value[0];
     }
-    EXPECT_EQ(RunSaveSettingSteps(*session_, w, SaveSettingLine{115200, 0}, scope), 0);
+    EXPECT_EQ(RunSaveSettingSteps(*session_, working, SaveSettingLine{115200, 0}, scope), 0);
     EXPECT_EQ(ui_.texts, std::vector<std::string>{" " + std::string(c.key) + " : Control Character in the Value !! "});
     EXPECT_EQ(Lines(0), std::vector<std::string>{});
   }

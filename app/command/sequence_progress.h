@@ -15,41 +15,41 @@
 // the command's key ("ATN").
 using SequenceStepHook = void (*)(void* context, int step, int total, const char* command);
 
-namespace seqprogress {
-struct State {
+// Where a session's sequence stands; kept with the session's AT buffers
+// (AtBuffers::Progress), since every command goes through them.
+struct SequenceProgress {
   SequenceStepHook hook = nullptr;
   void* context = nullptr;
   int total = 0;  // 0 outside a SequenceSteps
   int step = 0;
 };
-inline State g_state;
-}  // namespace seqprogress
 
 // Where the reports go; nullptr stops them.
-inline void SetSequenceStepHook(SequenceStepHook hook, void* context) {
-  seqprogress::g_state.hook = hook;
-  seqprogress::g_state.context = context;
+inline void SetSequenceStepHook(SequenceProgress& progress, SequenceStepHook hook, void* context) {
+  progress.hook = hook;
+  progress.context = context;
 }
 
 // One run of a sequence of `total` command steps (reported as step 0).
 class SequenceSteps {
  public:
-  explicit SequenceSteps(int total) {
-    seqprogress::State& s = seqprogress::g_state;
-    s.total = total;
-    s.step = 0;
-    if (s.hook != nullptr) s.hook(s.context, 0, total, "");
+  SequenceSteps(SequenceProgress& progress, int total) : progress_(progress) {
+    progress_.total = total;
+    progress_.step = 0;
+    if (progress_.hook != nullptr) progress_.hook(progress_.context, 0, total, "");
   }
-  ~SequenceSteps() { seqprogress::g_state.total = 0; }
+  ~SequenceSteps() { progress_.total = 0; }
   SequenceSteps(const SequenceSteps&) = delete;
   SequenceSteps& operator=(const SequenceSteps&) = delete;
+
+ private:
+  SequenceProgress& progress_;
 };
 
 // Called by the command step before it sends `command`; outside a
 // SequenceSteps (the read after Port Open) it reports nothing.
-inline void ReportSequenceStep(const char* command) {
-  seqprogress::State& s = seqprogress::g_state;
-  if (s.total == 0) return;
-  ++s.step;
-  if (s.hook != nullptr) s.hook(s.context, s.step, s.total, command);
+inline void ReportSequenceStep(SequenceProgress& progress, const char* command) {
+  if (progress.total == 0) return;
+  ++progress.step;
+  if (progress.hook != nullptr) progress.hook(progress.context, progress.step, progress.total, command);
 }
