@@ -122,7 +122,7 @@ class CDeviceParingDlg : public CPortPage {
   // The library port holds the device of the group's module.
   bool HoldsLibraryPort(const Group& group) const;
   // Reads the group's COM, baud and parity lists into its line.
-  static PortLineSettings& ReadGroupLine(const Group& group);
+  PortLineSettings& ReadGroupLine(const Group& group) const;
 
   QComboBox* m_masterComList;
   QComboBox* m_masterBaudList;

@@ -16,15 +16,9 @@
 void CDeviceParingDlg::OnMasterPortOpen() { OnGroupPortOpen(PairSide::kMaster); }
 void CDeviceParingDlg::OnSlavePortOpen() { OnGroupPortOpen(PairSide::kSlave); }
 
-PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) {
-  PortLineSettings& line = group.line;
-  std::memset(line.portName, 0, sizeof line.portName);
-  const QByteArray name = dlg::SelectedText(group.com).toUtf8();
-  std::memcpy(line.portName, name.constData(),
-              std::min<std::size_t>(std::size_t(name.size()), sizeof line.portName - 1));
-  line.baudRate = uint32_t(std::strtoul(dlg::SelectedText(group.baud).toLatin1().constData(), nullptr, 10));
-  line.parity = uint8_t(group.parity->currentIndex() & 0xFF);
-  return line;
+PortLineSettings& CDeviceParingDlg::ReadGroupLine(const Group& group) const {
+  ReadPortGroupLine(*this, group.ids, group.line);
+  return group.line;
 }
 
 bool CDeviceParingDlg::HoldsLibraryPort(const Group& group) const {
@@ -64,9 +58,7 @@ void CDeviceParingDlg::OnGroupPortOpen(PairSide side) {
   const int opened = OpenPairGroupPort(session_, line, other_open, g.open_flag, scope, failure);
   if (scope.Cancelled()) return;
   if (opened == 0) {
-    char why[512];
-    DescribeOpenFailure(failure, why, sizeof why);
-    dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
+    ShowOpenFailure(this, open_error_, failure);
     return;
   }
   m_goneDuringOpen[int(side)] = false;

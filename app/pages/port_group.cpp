@@ -141,21 +141,28 @@ void CPortPage::ShowRemovedPorts() {
 
 void CPortPage::ApplyPortSelection() { ApplyPortSelectionTo(session_, *this, ids_); }
 
-int CPortPage::OpenSelectedPort() {
-  std::memset(session_.PortSelection.portName, 0, sizeof session_.PortSelection.portName);
-  const QByteArray name = dlg::SelectedText(Combo(*this, ids_.com)).toUtf8();
+void ReadPortGroupLine(const dlg::Dialog& page, const PortGroupIds& ids, PortLineSettings& line) {
+  std::memset(line.portName, 0, sizeof line.portName);
+  const QByteArray name = dlg::SelectedText(Combo(page, ids.com)).toUtf8();
   // The list holds only names that fit; without a selection the name stays
   // empty and the open fails like one of a missing port.
-  std::memcpy(session_.PortSelection.portName, name.constData(),
-              std::min<std::size_t>(std::size_t(name.size()), sizeof session_.PortSelection.portName - 1));
-  const QByteArray baud = dlg::SelectedText(Combo(*this, ids_.baud)).toLatin1();
-  session_.PortSelection.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
-  session_.PortSelection.parity = uint8_t(Combo(*this, ids_.parity)->currentIndex() & 0xFF);
+  std::memcpy(line.portName, name.constData(), std::min<std::size_t>(std::size_t(name.size()), sizeof line.portName - 1));
+  const QByteArray baud = dlg::SelectedText(Combo(page, ids.baud)).toLatin1();
+  line.baudRate = uint32_t(std::strtoul(baud.constData(), nullptr, 10));
+  line.parity = uint8_t(Combo(page, ids.parity)->currentIndex() & 0xFF);
+}
+
+void ShowOpenFailure(QWidget* page, const QString& message, const OpenFailure& failure) {
+  char why[512];
+  DescribeOpenFailure(failure, why, sizeof why);
+  dlg::MessageBox(page, message, dlg::BoxIcon::None, QString::fromUtf8(why));
+}
+
+int CPortPage::OpenSelectedPort() {
+  ReadPortGroupLine(*this, ids_, session_.PortSelection);
   OpenFailure failure{};
   if (OpenSessionPort(session_, failure) == 0) {
-    char why[512];
-    DescribeOpenFailure(failure, why, sizeof why);
-    dlg::MessageBox(this, open_error_, dlg::BoxIcon::None, QString::fromUtf8(why));
+    ShowOpenFailure(this, open_error_, failure);
     return 0;
   }
   return 1;

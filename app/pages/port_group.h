@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "open_failure.h"
 #include "running_operation.h"
 #include "session.h"
 #include "portmap.h"
@@ -46,6 +47,14 @@ inline constexpr PortGroupIds kConnectPortGroupIds = {
 // Any number of ports is listed; the shared choice follows a name among the
 // first kListedPortCapacity (64) only, and is dropped past them (session.h).
 void FillComList(Session& session, QComboBox* combo, const std::vector<portmap::PortEntry>& ports);
+
+// Reads a group's COM, baud and parity lists into `line`; its stop-bit and
+// flow radios write the line as they are clicked. Without a COM entry
+// selected the name stays empty.
+void ReadPortGroupLine(const dlg::Dialog& page, const PortGroupIds& ids, PortLineSettings& line);
+// The page's message for a failed open (`message`) with why it failed and
+// what to do under it.
+void ShowOpenFailure(QWidget* page, const QString& message, const OpenFailure& failure);
 
 // Puts the session's port state into one group's controls (see CPortPage).
 void ApplyPortSelectionTo(Session& session, dlg::Dialog& page, const PortGroupIds& ids);
