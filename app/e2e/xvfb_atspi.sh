@@ -34,6 +34,14 @@ until grep -qsx ready "$log"; do
   sleep 0.1
 done
 
+# The program connects to the display once, at its start: wait until the
+# display takes connections.
+deadline=$((SECONDS + 10))
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the display did not come up" >&2; exit 1; }
+  sleep 0.1
+done
+
 "$launcher" --launch-immediately &
 pids+=($!)
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -41,5 +49,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 pids+=($!)
 timeout 240 "$python" "$here/atspi_client.py" "$log"
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash "$work/inside.sh" "$program" "$module" "$python" \
+# A display range of this run's own (-n): the end-to-end runs start side by side,
+# and two searches for a free display from the same number can both take it.
+xvfb-run -a -n 140 -s "-screen 0 1024x768x24" dbus-run-session -- bash "$work/inside.sh" "$program" "$module" "$python" \
   "$work" "$here" "$launcher"

@@ -91,5 +91,7 @@ if [ "$(cat "$log")" != "$expected" ]; then
 fi
 echo "connection page end to end: ok, $step screenshots in $shots"
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
+# A display range of this run's own (-n): the end-to-end runs start side by side,
+# and two searches for a free display from the same number can both take it.
+xvfb-run -a -n 110 -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
   "$(cd "$(dirname "$0")" && pwd)/xvfb_page_lib.sh"

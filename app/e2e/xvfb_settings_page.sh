@@ -111,5 +111,7 @@ fi
 grep -qx "ATN=E2E Unit" "$work/cwd/DevInfo.cfg" || fail "DevInfo.cfg lacks the new name"
 echo "settings page end to end: ok, $step screenshots in $shots"
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
+# A display range of this run's own (-n): the end-to-end runs start side by side,
+# and two searches for a free display from the same number can both take it.
+xvfb-run -a -n 130 -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$module" "$shots" "$work" \
   "$(cd "$(dirname "$0")" && pwd)/xvfb_page_lib.sh"

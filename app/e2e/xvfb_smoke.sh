@@ -27,5 +27,7 @@ import -window root "$shot"
 echo "window $wid, screenshot $shot"
 INSIDE
 mkdir -p "$work/config"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$shot" "$work/config"
+# A display range of this run's own (-n): the end-to-end runs start side by side,
+# and two searches for a free display from the same number can both take it.
+xvfb-run -a -n 150 -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$shot" "$work/config"
 test -s "$shot"
